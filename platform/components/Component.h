@@ -1,0 +1,61 @@
+// Components: objects that own other components, carry a name and take part in form loading.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/components/Persistent.h"
+#include "platform/graphics/Types.h"
+
+namespace lyth {
+
+enum TComponentStateItem { csLoading, csReading, csWriting, csDestroying, csDesigning };
+using TComponentState = TSet<TComponentStateItem>;
+
+// A component with an owner is owned by it: the owner's list holds it and frees it (last created
+// first) when the owner is destroyed. A component without owner belongs to whoever created it.
+// Deleting an owned component directly takes it out of its owner's list first.
+class TComponent : public TPersistent {
+ public:
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+
+  TComponent* Owner() const { return owner_; }
+  int ComponentCount() const { return static_cast<int>(components_.size()); }
+  TComponent* Components(int Index) const { return components_.at(Index).get(); }
+  // The owned component of that name (regardless of case), or nullptr.
+  TComponent* FindComponent(const std::string& AName) const;
+
+  const std::string& Name() const { return name_; }
+  // Raises EPlatformError for a name that is not an identifier or is already used by another
+  // component of the same owner (names compare regardless of case). An empty name is allowed.
+  virtual void SetName(const std::string& NewName);
+
+  TComponentState ComponentState() const { return state_; }
+  void SetDesigning(bool Value);
+  void SetLoading(bool Value);
+
+  int Tag() const { return tag_; }
+  void SetTag(int Value) { tag_ = Value; }
+
+  // Runs once the form that holds the component has been read completely.
+  virtual void Loaded();
+
+  // Moves ownership of an owned component to the caller (nullptr when not owned here).
+  std::unique_ptr<TComponent> RemoveComponent(TComponent* AComponent);
+  // Takes ownership.
+  void InsertComponent(std::unique_ptr<TComponent> AComponent);
+
+ private:
+  TComponent* owner_ = nullptr;
+  std::vector<std::unique_ptr<TComponent>> components_;
+  std::string name_;
+  TComponentState state_;
+  int tag_ = 0;
+};
+
+// True when Name is a valid identifier: a letter or underscore, then letters, digits, underscores.
+bool IsValidIdent(const std::string& Name);
+
+}  // namespace lyth

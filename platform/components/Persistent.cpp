@@ -1,0 +1,12 @@
+#include "platform/components/Persistent.h"
+
+#include "platform/graphics/Types.h"
+
+namespace lyth {
+
+void TPersistent::Assign(const TPersistent* Source) {
+  throw EPlatformError(Source ? "cannot assign this object to an object of another class"
+                              : "cannot assign nothing to an object");
+}
+
+}  // namespace lyth

@@ -1,0 +1,93 @@
+// Device contexts and the block copy between them: bitmaps, windows and the screen.
+#pragma once
+
+#include <memory>
+
+#include "platform/graphics/PixelView.h"
+#include "platform/graphics/Types.h"
+
+namespace lyth {
+
+// A drawing surface: a bitmap, the client area of a window, or the screen. Coordinates given to a
+// context are logical; logical (0, 0) lies at Origin in device (surface) coordinates.
+class TDeviceContext {
+ public:
+  virtual ~TDeviceContext() = default;
+
+  // Size of the device surface in pixels.
+  virtual TSize Extent() = 0;
+  // Direct access to the device pixels for drawing; valid until the surface is resized.
+  virtual TPixelView Surface() = 0;
+  // Copies the device pixels of `area` (device coordinates, inside Extent) into dst, which is
+  // area-sized. Reading is never clipped by ClipRect: it sees the surface as it is now.
+  virtual void Read(const TRect& area, const TPixelView& dst);
+  // Writes are limited to this rectangle (device coordinates). The default is the whole surface.
+  virtual TRect ClipRect();
+  // Called after drawing changed the pixels of `area` (device coordinates).
+  virtual void Changed(const TRect& area);
+
+  TPoint Origin;
+};
+
+using HDC = TDeviceContext*;
+
+// A window as the drawing calls see it. The control framework's windows implement it.
+class TWindowHandle {
+ public:
+  virtual ~TWindowHandle() = default;
+  // A context of the window's client area showing its current pixels.
+  virtual HDC AcquireDC() = 0;
+  virtual void ReleaseDC(HDC dc) = 0;
+};
+
+using HWND = TWindowHandle*;
+
+// What the screen context reads and writes: the backend's screen (a virtual one without windows).
+class TScreenDevice {
+ public:
+  virtual ~TScreenDevice() = default;
+  virtual TSize Size() = 0;
+  // Copies what a user would see inside `area` (screen coordinates, inside Size) into dst.
+  virtual void Read(const TRect& area, const TPixelView& dst) = 0;
+  // Writes pixels straight onto the screen (used by drawing on the screen context).
+  virtual void Write(const TRect& area, const TPixelView& src) = 0;
+};
+
+// Makes `device` the screen (nullptr restores the platform's own virtual screen). Not owned.
+void SetScreenDevice(TScreenDevice* device);
+TScreenDevice& ScreenDevice();
+
+// The platform's own virtual screen used when no backend provides one: 1024 x 768, black.
+class TVirtualScreen final : public TScreenDevice {
+ public:
+  TVirtualScreen(int width = 1024, int height = 768);
+  ~TVirtualScreen() override;
+  TSize Size() override;
+  void Read(const TRect& area, const TPixelView& dst) override;
+  void Write(const TRect& area, const TPixelView& src) override;
+  void Resize(int width, int height);
+  TPixelView Pixels();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// GetDC(nullptr) is the whole screen.
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+
+constexpr DWORD SRCCOPY = 0x00CC0020;
+
+// Plain copy of a W x H block. Pixels whose source lies outside the source surface, or whose
+// destination lies outside the destination's clip, are left alone. Returns false for a missing
+// context or an unsupported raster operation.
+bool BitBlt(HDC dest, int X, int Y, int Width, int Height, HDC source, int XSrc, int YSrc,
+            DWORD Rop);
+
+// Copies between two pixel views of any pixel size (3 or 4 bytes). The unused fourth byte is
+// written as 0. Both areas have the same size and lie inside their views.
+void CopyPixels(const TPixelView& src, int sx, int sy, const TPixelView& dst, int dx, int dy,
+                int width, int height);
+
+}  // namespace lyth

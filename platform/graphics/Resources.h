@@ -1,0 +1,24 @@
+// Resources embedded in the program by the build: bitmaps and form resources, found by name.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lyth {
+
+struct TResource {
+  const char* Name;  // as given at build time
+  const char* Type;  // "BITMAP", "FORM", ...
+  const unsigned char* Data;
+  std::size_t Size;
+};
+
+// Adds a resource to the program's table; called by the code the build generates.
+void RegisterResource(const TResource& Resource);
+// Finds a resource by type and name, both regardless of case; nullptr when there is none.
+const TResource* FindResource(std::string_view Type, std::string_view Name);
+// Like FindResource, but raises EResNotFound naming the resource.
+const TResource& RequireResource(std::string_view Type, std::string_view Name);
+
+}  // namespace lyth
