@@ -25,11 +25,28 @@ class TDeviceContext {
   virtual TRect ClipRect();
   // Called after drawing changed the pixels of `area` (device coordinates).
   virtual void Changed(const TRect& area);
+  // True when Read copies from Surface(), so that a block copy may read the surface directly.
+  virtual bool ReadsOwnSurface();
 
   TPoint Origin;
 };
 
 using HDC = TDeviceContext*;
+
+// A context over pixels in memory that someone else owns (a window surface, a bitmap's rows).
+class TMemoryDC : public TDeviceContext {
+ public:
+  explicit TMemoryDC(const TPixelView& View);
+  TSize Extent() override;
+  TPixelView Surface() override;
+  TRect ClipRect() override;
+  void SetClipRect(const TRect& Clip);  // device coordinates
+  void SetView(const TPixelView& View) { view_ = View; }
+
+ private:
+  TPixelView view_;
+  TRect clip_;
+};
 
 // A window as the drawing calls see it. The control framework's windows implement it.
 class TWindowHandle {
