@@ -1,6 +1,8 @@
 // Text measuring and drawing with FreeType, fonts matched by fontconfig.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,11 +20,36 @@ struct TFontRequest {
   friend bool operator==(const TFontRequest&, const TFontRequest&) = default;
 };
 
+// Pixel metrics of a resolved font. The cell is Ascent + Descent high; the baseline lies Ascent
+// pixels below the cell's top.
+struct TFontMetrics {
+  int EmPixels = 0;
+  int Ascent = 0;
+  int Descent = 0;
+  int CellHeight() const { return Ascent + Descent; }
+};
+
+// Work counters of the engine, for checking that the caches do their job.
+struct TFontEngineStats {
+  std::uint64_t Resolutions = 0;    // name + style matched through fontconfig
+  std::uint64_t FaceLoads = 0;      // font files opened by FreeType
+  std::uint64_t GlyphRenders = 0;   // glyphs loaded and rasterised by FreeType
+  std::size_t CachedGlyphs = 0;     // glyph bitmaps held now
+  std::size_t GlyphCacheBytes = 0;  // their approximate memory
+};
+
 // Text of 8-bit characters (Windows-1252). Glyphs are rendered monochrome: every pixel is either
 // the text colour or untouched. Faces and rendered glyphs are cached.
+//
+// Font names go through the platform's own substitution rules first, then the system's font
+// configuration. A name that matches nothing, or only a face without Latin letters, falls back to
+// a sans face. Raises EPlatformError when no usable font exists at all.
 class TFontEngine {
  public:
   static TFontEngine& Instance();
+
+  TFontEngine(const TFontEngine&) = delete;
+  TFontEngine& operator=(const TFontEngine&) = delete;
 
   // Width: the sum of advances; height: the cell height (ascent + descent).
   TSize Measure(const TFontRequest& Font, std::string_view Text);
@@ -33,6 +60,11 @@ class TFontEngine {
   // "Family Style" of the face a request resolves to, and whether it has Latin letters.
   std::string FaceName(const TFontRequest& Font);
   bool HasLatinLetters(const TFontRequest& Font);
+  TFontMetrics Metrics(const TFontRequest& Font);
+
+  TFontEngineStats Stats() const;
+  // Upper bound of the glyph cache's memory; the least recently used glyphs are dropped beyond it.
+  void SetGlyphCacheLimit(std::size_t Bytes);
 
  private:
   TFontEngine();

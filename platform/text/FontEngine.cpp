@@ -1,0 +1,535 @@
+// Text through FreeType: fontconfig matching (own substitution rules first), Windows-style cell
+// metrics, monochrome glyphs drawn from an LRU cache of rendered bitmaps.
+#include "platform/text/FontEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <list>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/text/FontConfigText.h"
+
+namespace lyth {
+
+namespace {
+
+constexpr int kDefaultEmPixels = 13;  // Height 0
+constexpr int kMaxEmPixels = 2000;    // larger requests are drawn at this size
+constexpr int kMaxCellPixels = 4000;  // the same bound for positive (cell) heights
+constexpr std::size_t kDefaultGlyphCacheBytes = std::size_t(8) << 20;
+constexpr std::size_t kGlyphOverheadBytes = 96;  // list node, index entry, bookkeeping
+constexpr std::size_t kMaxCachedRequests = 512;
+
+constexpr unsigned kSynthBold = 1;
+constexpr unsigned kSynthItalic = 2;
+
+// Windows-1252 0x80..0x9F; the five unassigned codes keep their own value (C1 controls).
+constexpr std::array<char32_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t Cp1252ToUnicode(unsigned char c) {
+  if (c >= 0x80 && c <= 0x9F) return kCp1252High[c - 0x80];
+  return c;
+}
+
+bool IsLatinLetter(char32_t u) {
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+int RoundToInt(double v) {
+  return int(std::lround(v));
+}
+
+// ceil(a * b / c) for non-negative a, b and positive c.
+int CeilMulDiv(long long a, long long b, long long c) {
+  return int((a * b + c - 1) / c);
+}
+
+// A face opened by FreeType, with what text layout needs from its tables.
+struct TFace {
+  FT_Face Face = nullptr;
+  unsigned Id = 0;
+  std::string Name;                       // "Family Style"
+  std::array<FT_UInt, 256> GlyphOf = {};  // Windows-1252 code -> glyph index
+  bool Latin = false;
+  bool Bold = false;  // the face's own design, not what fontconfig reports after synthesis
+  bool Italic = false;
+  int UnitsPerEm = 1000;
+  int WinAscent = 0;          // font units above the baseline
+  int WinDescent = 0;         // font units below the baseline
+  int UnderlinePosition = 0;  // centre of the stroke, font units, negative below the baseline
+  int UnderlineThickness = 0;
+  int StrikeoutPosition = 0;  // top of the stroke, font units above the baseline
+  int StrikeoutSize = 0;
+  int CurrentPpem = 0;  // pixel size last set on Face
+
+  ~TFace() {
+    if (Face) FT_Done_Face(Face);
+  }
+};
+
+// The face a name and style resolve to, and the style the face lacks and must be synthesised.
+struct TFaceChoice {
+  TFace* Face = nullptr;
+  unsigned Synth = 0;
+};
+
+// A request resolved to a face at a pixel size.
+struct TInstance {
+  TFace* Face = nullptr;
+  unsigned Synth = 0;
+  int Ppem = 0;
+  int Ascent = 0;
+  int Descent = 0;
+  int UnderlineTop = 0;  // rows below the baseline (positive = down)
+  int UnderlineThickness = 1;
+  int StrikeoutTop = 0;  // rows below the baseline (negative = above)
+  int StrikeoutThickness = 1;
+};
+
+// A rendered monochrome glyph: 1 bit a pixel, most significant bit first, rows top to bottom.
+struct TGlyph {
+  int Advance = 0;
+  int Left = 0;
+  int Top = 0;  // rows from the top row up to the baseline
+  int Width = 0;
+  int Rows = 0;
+  int Pitch = 0;
+  std::vector<std::uint8_t> Bits;
+};
+
+struct TRequestHash {
+  std::size_t operator()(const TFontRequest& r) const {
+    std::size_t h = std::hash<std::string>()(r.Name);
+    h ^= std::size_t(std::uint32_t(r.Height)) * 0x9E3779B97F4A7C15ull;
+    h ^= std::size_t(r.Style.Bits()) << 40;
+    return h;
+  }
+};
+
+int PatternInt(FcPattern* p, const char* object, int fallback) {
+  int i = 0;
+  if (FcPatternGetInteger(p, object, 0, &i) == FcResultMatch) return i;
+  double d = 0;
+  if (FcPatternGetDouble(p, object, 0, &d) == FcResultMatch) return int(d);
+  return fallback;
+}
+
+std::string PatternString(FcPattern* p, const char* object) {
+  FcChar8* s = nullptr;
+  if (FcPatternGetString(p, object, 0, &s) == FcResultMatch && s)
+    return reinterpret_cast<const char*>(s);
+  return {};
+}
+
+bool PatternHasLatin(FcPattern* p) {
+  FcCharSet* cs = nullptr;
+  if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) != FcResultMatch || !cs) return false;
+  for (char32_t c = 'A'; c <= 'z'; ++c)
+    if (IsLatinLetter(c) && !FcCharSetHasChar(cs, FcChar32(c))) return false;
+  return true;
+}
+
+bool PatternIsOutline(FcPattern* p) {
+  FcBool b = FcTrue;
+  if (FcPatternGetBool(p, FC_OUTLINE, 0, &b) == FcResultMatch) return b != FcFalse;
+  return true;
+}
+
+struct TPatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using TPatternPtr = std::unique_ptr<FcPattern, TPatternDeleter>;
+
+struct TFontSetDeleter {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+using TFontSetPtr = std::unique_ptr<FcFontSet, TFontSetDeleter>;
+
+}  // namespace
+
+struct TFontEngine::Impl {
+  // Declaration order is destruction order in reverse: faces go before the library.
+  struct TLibrary {
+    FT_Library Lib = nullptr;
+    ~TLibrary() {
+      if (Lib) FT_Done_FreeType(Lib);
+    }
+  } Library;
+  struct TConfig {
+    FcConfig* Config = nullptr;
+    ~TConfig() {
+      if (Config) FcConfigDestroy(Config);
+    }
+  } Config;
+
+  std::map<std::pair<std::string, int>, std::unique_ptr<TFace>> Faces;
+  std::unordered_map<std::string, TFaceChoice> Choices;  // name + style -> face
+  std::unordered_map<TFontRequest, TInstance, TRequestHash> Instances;
+
+  using TGlyphList = std::list<std::pair<std::uint64_t, TGlyph>>;
+  TGlyphList Lru;  // most recently used first
+  std::unordered_map<std::uint64_t, TGlyphList::iterator> GlyphIndex;
+  std::size_t GlyphBytes = 0;
+  std::size_t GlyphLimit = kDefaultGlyphCacheBytes;
+
+  TFontEngineStats Counters;
+
+  Impl() {
+    if (FT_Init_FreeType(&Library.Lib) != 0) {
+      Library.Lib = nullptr;
+      throw EPlatformError("text: FreeType could not be initialised");
+    }
+    Config.Config = FcConfigCreate();
+    if (!Config.Config) throw EPlatformError("text: fontconfig could not create a configuration");
+    // Our substitution rules come first, so they see the names before the system's rules do.
+    if (!FcConfigParseAndLoadFromMemory(
+            Config.Config, reinterpret_cast<const FcChar8*>(text::kLythFontsConf), FcTrue))
+      throw EPlatformError("text: the built-in font rules (lyth-fonts.conf) could not be parsed");
+    // The system configuration (FONTCONFIG_FILE or the default fonts.conf): font directories,
+    // caches and the distribution's rules.
+    FcConfigParseAndLoad(Config.Config, nullptr, FcFalse);
+    if (!FcConfigBuildFonts(Config.Config))
+      throw EPlatformError("text: fontconfig could not build the font list");
+    // Without a usable system configuration, scan the usual font directories directly.
+    FcFontSet* fonts = FcConfigGetFonts(Config.Config, FcSetSystem);
+    if (!fonts || fonts->nfont == 0) {
+      for (const char* dir : {"/usr/share/fonts", "/usr/local/share/fonts"})
+        FcConfigAppFontAddDir(Config.Config, reinterpret_cast<const FcChar8*>(dir));
+    }
+  }
+
+  // --- faces -------------------------------------------------------------------------------
+
+  TFace* OpenFace(const std::string& file, int index) {
+    auto key = std::make_pair(file, index);
+    if (auto it = Faces.find(key); it != Faces.end()) return it->second.get();
+    FT_Face face = nullptr;
+    if (FT_New_Face(Library.Lib, file.c_str(), index, &face) != 0) return nullptr;
+    auto f = std::make_unique<TFace>();
+    f->Face = face;
+    ++Counters.FaceLoads;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;  // f closes it
+    f->Id = unsigned(Faces.size()) + 1;
+    f->Name = face->family_name ? face->family_name : "";
+    if (face->style_name && *face->style_name) f->Name += std::string(" ") + face->style_name;
+
+    // Character map: Unicode, or a symbol map at U+F000 as the platform's symbol fonts use.
+    bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+    bool symbol = !unicode && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
+    f->Latin = true;
+    for (int c = 0; c < 256; ++c) {
+      char32_t u = Cp1252ToUnicode(static_cast<unsigned char>(c));
+      FT_UInt gi = FT_Get_Char_Index(face, symbol ? FT_ULong(0xF000 + c) : FT_ULong(u));
+      f->GlyphOf[std::size_t(c)] = gi;
+      if (IsLatinLetter(u) && gi == 0) f->Latin = false;
+    }
+
+    f->UnitsPerEm = face->units_per_EM;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    bool os2Valid = os2 && os2->version != 0xFFFF;
+    if (os2Valid && int(os2->usWinAscent) + int(os2->usWinDescent) > 0) {
+      f->WinAscent = os2->usWinAscent;
+      f->WinDescent = os2->usWinDescent;
+    } else if (hhea && hhea->Ascender - hhea->Descender > 0) {
+      f->WinAscent = hhea->Ascender;
+      f->WinDescent = -hhea->Descender;
+    } else if (face->ascender - face->descender > 0) {
+      f->WinAscent = face->ascender;
+      f->WinDescent = -face->descender;
+    } else {
+      f->WinAscent = f->UnitsPerEm * 4 / 5;
+      f->WinDescent = f->UnitsPerEm / 5;
+    }
+    f->Bold = os2Valid && os2->usWeightClass > 0 ? os2->usWeightClass >= 600
+                                                 : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    f->Italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    f->WinAscent = std::max(f->WinAscent, 1);
+    f->WinDescent = std::max(f->WinDescent, 0);
+    f->UnderlinePosition = face->underline_position;
+    f->UnderlineThickness = face->underline_thickness;
+    if (f->UnderlineThickness <= 0) f->UnderlineThickness = std::max(1, f->UnitsPerEm / 20);
+    if (f->UnderlinePosition >= 0) f->UnderlinePosition = -f->UnitsPerEm / 10;
+    if (os2Valid && os2->yStrikeoutSize > 0 && os2->yStrikeoutPosition > 0) {
+      f->StrikeoutPosition = os2->yStrikeoutPosition;
+      f->StrikeoutSize = os2->yStrikeoutSize;
+    } else {
+      f->StrikeoutPosition = f->UnitsPerEm * 3 / 10;
+      f->StrikeoutSize = f->UnderlineThickness;
+    }
+    TFace* result = f.get();
+    Faces.emplace(key, std::move(f));
+    return result;
+  }
+
+  // --- resolution ----------------------------------------------------------------------------
+
+  // The face of a font pattern if it is usable: outline, Latin letters, opens in FreeType.
+  TFace* UsableFace(FcPattern* font) {
+    if (!PatternIsOutline(font) || !PatternHasLatin(font)) return nullptr;
+    std::string file = PatternString(font, FC_FILE);
+    if (file.empty()) return nullptr;
+    TFace* face = OpenFace(file, PatternInt(font, FC_INDEX, 0));
+    return face && face->Latin ? face : nullptr;
+  }
+
+  // What the face lacks of the wanted style is synthesised. The face's own tables decide, since
+  // fontconfig's matched pattern already reports a synthesised style as the face's.
+  static TFaceChoice Choose(TFace* face, int wantWeight, int wantSlant) {
+    TFaceChoice c{face, 0};
+    if (wantWeight >= FC_WEIGHT_DEMIBOLD && !face->Bold) c.Synth |= kSynthBold;
+    if (wantSlant != FC_SLANT_ROMAN && !face->Italic) c.Synth |= kSynthItalic;
+    return c;
+  }
+
+  // Best face for the name and style, or nullptr when fontconfig offers nothing usable.
+  TFaceChoice Match(const std::string& family, bool bold, bool italic) {
+    TPatternPtr pattern(FcPatternCreate());
+    if (!pattern) return {};
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(Config.Config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    // The rules may change the style (a black face asks for bold): synthesis follows them.
+    int wantWeight = PatternInt(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
+    int wantSlant = PatternInt(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+
+    FcResult result = FcResultNoMatch;
+    TPatternPtr best(FcFontMatch(Config.Config, pattern.get(), &result));
+    if (best) {
+      if (TFace* face = UsableFace(best.get())) return Choose(face, wantWeight, wantSlant);
+    }
+    // The best match is unusable (a symbol face, a bitmap face): walk the ranked list.
+    TFontSetPtr sorted(FcFontSort(Config.Config, pattern.get(), FcFalse, nullptr, &result));
+    if (sorted) {
+      for (int i = 0; i < sorted->nfont; ++i) {
+        if (TFace* face = UsableFace(sorted->fonts[i])) return Choose(face, wantWeight, wantSlant);
+      }
+    }
+    return {};
+  }
+
+  TFaceChoice Resolve(const std::string& name, TFontStyles style) {
+    bool bold = style.Contains(fsBold);
+    bool italic = style.Contains(fsItalic);
+    std::string key = name;
+    key += '\0';
+    key += char('0' + (bold ? 1 : 0) + (italic ? 2 : 0));
+    if (auto it = Choices.find(key); it != Choices.end()) return it->second;
+    ++Counters.Resolutions;
+    TFaceChoice choice;
+    if (!name.empty()) choice = Match(name, bold, italic);
+    if (!choice.Face) choice = Match("sans-serif", bold, italic);
+    if (!choice.Face)
+      throw EPlatformError("text: no usable font (outline face with Latin letters) found for \"" +
+                           name + "\"; is a font package such as fonts-dejavu-core installed?");
+    if (Choices.size() >= kMaxCachedRequests) Choices.clear();
+    Choices.emplace(std::move(key), choice);
+    return choice;
+  }
+
+  TInstance& Get(const TFontRequest& request) {
+    if (auto it = Instances.find(request); it != Instances.end()) return it->second;
+    TFaceChoice choice = Resolve(request.Name, request.Style);
+    const TFace& f = *choice.Face;
+    TInstance in;
+    in.Face = choice.Face;
+    in.Synth = choice.Synth;
+    const long long upem = f.UnitsPerEm;
+    const long long cellUnits = f.WinAscent + f.WinDescent;
+    if (request.Height > 0) {
+      // Cell height: the em follows from the cell, the cell is exactly what was asked.
+      int cell = std::min(request.Height, kMaxCellPixels);
+      in.Ppem =
+          std::clamp(RoundToInt(double(cell) * double(upem) / double(cellUnits)), 1, kMaxEmPixels);
+      in.Ascent = RoundToInt(double(cell) * f.WinAscent / double(cellUnits));
+      in.Descent = cell - in.Ascent;
+    } else {
+      long long em = request.Height == 0 ? kDefaultEmPixels : -(long long)request.Height;
+      in.Ppem = int(std::clamp<long long>(em, 1, kMaxEmPixels));
+      in.Ascent = CeilMulDiv(f.WinAscent, in.Ppem, upem);
+      in.Descent = CeilMulDiv(f.WinDescent, in.Ppem, upem);
+    }
+    const double scale = double(in.Ppem) / double(upem);
+    in.UnderlineThickness = std::max(1, RoundToInt(f.UnderlineThickness * scale));
+    int top = RoundToInt(-f.UnderlinePosition * scale - in.UnderlineThickness / 2.0);
+    in.UnderlineTop = std::clamp(top, 1, std::max(1, in.Descent - in.UnderlineThickness));
+    in.StrikeoutThickness = std::max(1, RoundToInt(f.StrikeoutSize * scale));
+    in.StrikeoutTop = -std::max(1, RoundToInt(f.StrikeoutPosition * scale));
+    if (Instances.size() >= kMaxCachedRequests) Instances.clear();
+    return Instances.emplace(request, in).first->second;
+  }
+
+  // --- glyphs --------------------------------------------------------------------------------
+
+  const TGlyph& Glyph(const TInstance& in, unsigned char c) {
+    FT_UInt gi = in.Face->GlyphOf[c];
+    std::uint64_t key = (std::uint64_t(in.Face->Id) << 34) | (std::uint64_t(in.Synth) << 32) |
+                        (std::uint64_t(in.Ppem) << 16) | std::uint64_t(gi & 0xFFFF);
+    if (auto it = GlyphIndex.find(key); it != GlyphIndex.end()) {
+      Lru.splice(Lru.begin(), Lru, it->second);
+      return it->second->second;
+    }
+    TGlyph g = Render(in, gi);
+    std::size_t bytes = g.Bits.size() + kGlyphOverheadBytes;
+    Lru.emplace_front(key, std::move(g));
+    GlyphIndex.emplace(key, Lru.begin());
+    GlyphBytes += bytes;
+    Trim();
+    return Lru.front().second;
+  }
+
+  // Drops least recently used glyphs beyond the limit; the newest always stays.
+  void Trim() {
+    while (GlyphBytes > GlyphLimit && Lru.size() > 1) {
+      auto& last = Lru.back();
+      GlyphBytes -= last.second.Bits.size() + kGlyphOverheadBytes;
+      GlyphIndex.erase(last.first);
+      Lru.pop_back();
+    }
+  }
+
+  TGlyph Render(const TInstance& in, FT_UInt gi) {
+    ++Counters.GlyphRenders;
+    TGlyph g;
+    FT_Face face = in.Face->Face;
+    if (in.Face->CurrentPpem != in.Ppem) {
+      if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(in.Ppem)) != 0) return g;
+      in.Face->CurrentPpem = in.Ppem;
+    }
+    if (FT_Load_Glyph(face, gi, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return g;
+    FT_GlyphSlot slot = face->glyph;
+    if (in.Synth & kSynthBold) FT_GlyphSlot_Embolden(slot);
+    if (in.Synth & kSynthItalic) FT_GlyphSlot_Oblique(slot);
+    g.Advance = int((slot->advance.x + 32) >> 6);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO || bm.width == 0 || bm.rows == 0) return g;
+    g.Left = slot->bitmap_left;
+    g.Top = slot->bitmap_top;
+    g.Width = int(bm.width);
+    g.Rows = int(bm.rows);
+    g.Pitch = (g.Width + 7) / 8;
+    g.Bits.resize(std::size_t(g.Pitch) * std::size_t(g.Rows));
+    const int srcPitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+    for (int r = 0; r < g.Rows; ++r) {
+      // A negative pitch stores the bottom row first.
+      int srcRow = bm.pitch < 0 ? g.Rows - 1 - r : r;
+      const unsigned char* src = bm.buffer + std::ptrdiff_t(srcRow) * srcPitch;
+      std::copy(src, src + g.Pitch, g.Bits.begin() + std::ptrdiff_t(r) * g.Pitch);
+    }
+    return g;
+  }
+};
+
+namespace {
+
+struct TClip {
+  long long Left, Top, Right, Bottom;
+};
+
+void PutPixel(const TPixelView& v, long long x, long long y, std::uint8_t b, std::uint8_t g,
+              std::uint8_t r) {
+  std::uint8_t* p = v.At(int(x), int(y));
+  p[0] = b;
+  p[1] = g;
+  p[2] = r;
+}
+
+}  // namespace
+
+TFontEngine& TFontEngine::Instance() {
+  static TFontEngine engine;
+  return engine;
+}
+
+TFontEngine::TFontEngine() : impl_(std::make_unique<Impl>()) {}
+TFontEngine::~TFontEngine() = default;
+
+TSize TFontEngine::Measure(const TFontRequest& Font, std::string_view Text) {
+  const TInstance& in = impl_->Get(Font);
+  long long width = 0;
+  for (char ch : Text) width += impl_->Glyph(in, static_cast<unsigned char>(ch)).Advance;
+  return {int(std::clamp<long long>(width, 0, INT_MAX)), in.Ascent + in.Descent};
+}
+
+void TFontEngine::Draw(const TFontRequest& Font, std::string_view Text, const TPixelView& Dest,
+                       const TRect& Clip, int X, int Y, TColor Rgb) {
+  if (!Dest.Valid() || Text.empty()) return;
+  const TClip clip{std::max(0, Clip.Left), std::max(0, Clip.Top), std::min(Dest.Width, Clip.Right),
+                   std::min(Dest.Height, Clip.Bottom)};
+  if (clip.Right <= clip.Left || clip.Bottom <= clip.Top) return;
+  const std::uint8_t r = GetRValue(Rgb), g = GetGValue(Rgb), b = GetBValue(Rgb);
+
+  const TInstance& in = impl_->Get(Font);
+  const long long baseline = (long long)Y + in.Ascent;
+  long long pen = X;
+  for (char ch : Text) {
+    const TGlyph& gl = impl_->Glyph(in, static_cast<unsigned char>(ch));
+    const long long gx = pen + gl.Left;
+    const long long gy = baseline - gl.Top;
+    pen += gl.Advance;
+    const long long r0 = std::max<long long>(0, clip.Top - gy);
+    const long long r1 = std::min<long long>(gl.Rows, clip.Bottom - gy);
+    const long long c0 = std::max<long long>(0, clip.Left - gx);
+    const long long c1 = std::min<long long>(gl.Width, clip.Right - gx);
+    for (long long row = r0; row < r1; ++row) {
+      const std::uint8_t* bits = gl.Bits.data() + row * gl.Pitch;
+      for (long long col = c0; col < c1; ++col) {
+        if (bits[col >> 3] & (0x80 >> (col & 7))) PutPixel(Dest, gx + col, gy + row, b, g, r);
+      }
+    }
+  }
+
+  // Lines span the advance width of the whole text.
+  auto line = [&](long long top, int thickness) {
+    const long long y0 = std::max(top, clip.Top), y1 = std::min(top + thickness, clip.Bottom);
+    const long long x0 = std::max<long long>(X, clip.Left), x1 = std::min(pen, clip.Right);
+    for (long long y = y0; y < y1; ++y)
+      for (long long x = x0; x < x1; ++x) PutPixel(Dest, x, y, b, g, r);
+  };
+  if (Font.Style.Contains(fsUnderline)) line(baseline + in.UnderlineTop, in.UnderlineThickness);
+  if (Font.Style.Contains(fsStrikeOut)) line(baseline + in.StrikeoutTop, in.StrikeoutThickness);
+}
+
+std::string TFontEngine::FaceName(const TFontRequest& Font) {
+  return impl_->Get(Font).Face->Name;
+}
+
+bool TFontEngine::HasLatinLetters(const TFontRequest& Font) {
+  return impl_->Get(Font).Face->Latin;
+}
+
+TFontMetrics TFontEngine::Metrics(const TFontRequest& Font) {
+  const TInstance& in = impl_->Get(Font);
+  return {in.Ppem, in.Ascent, in.Descent};
+}
+
+TFontEngineStats TFontEngine::Stats() const {
+  TFontEngineStats s = impl_->Counters;
+  s.CachedGlyphs = impl_->Lru.size();
+  s.GlyphCacheBytes = impl_->GlyphBytes;
+  return s;
+}
+
+void TFontEngine::SetGlyphCacheLimit(std::size_t Bytes) {
+  impl_->GlyphLimit = Bytes;
+  impl_->Trim();
+}
+
+}  // namespace lyth

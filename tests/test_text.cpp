@@ -1,0 +1,473 @@
+// The text engine: font resolution, metrics, monochrome drawing, clipping and caching; and the
+// canvas's text calls on top of it.
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/text/FontEngine.h"
+
+namespace lyth {
+namespace {
+
+TFontEngine& Engine() {
+  return TFontEngine::Instance();
+}
+
+// A BGR(X) pixel buffer with guard bytes around the view, to catch writes outside it.
+class TBuffer {
+ public:
+  static constexpr int kGuard = 64;
+  static constexpr std::uint8_t kGuardByte = 0xA5;
+
+  TBuffer(int width, int height, int pixelBytes = 3, TColor background = RGB(10, 20, 30))
+      : width_(width), height_(height), pixelBytes_(pixelBytes) {
+    stride_ = width * pixelBytes + 5;  // rows padded: the padding must stay untouched too
+    data_.assign(std::size_t(kGuard * 2 + stride_ * height), kGuardByte);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) Set(x, y, background);
+  }
+
+  TPixelView View() { return {data_.data() + kGuard, width_, height_, stride_, pixelBytes_}; }
+  std::uint8_t* At(int x, int y) { return data_.data() + kGuard + y * stride_ + x * pixelBytes_; }
+  void Set(int x, int y, TColor c) {
+    std::uint8_t* p = At(x, y);
+    p[0] = GetBValue(c);
+    p[1] = GetGValue(c);
+    p[2] = GetRValue(c);
+  }
+  TColor Get(int x, int y) {
+    std::uint8_t* p = At(x, y);
+    return RGB(p[2], p[1], p[0]);
+  }
+  // Every byte outside the pixels (guards, row padding, the fourth byte) is still the guard.
+  bool GuardsIntact() {
+    for (std::size_t i = 0; i < data_.size(); ++i) {
+      std::ptrdiff_t off = std::ptrdiff_t(i) - kGuard;
+      bool pixel = false;
+      if (off >= 0 && off < stride_ * height_) {
+        std::ptrdiff_t inRow = off % stride_;
+        pixel = inRow < width_ * pixelBytes_ && inRow % pixelBytes_ < 3;
+      }
+      if (!pixel && data_[i] != kGuardByte) return false;
+    }
+    return true;
+  }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  int width_, height_, pixelBytes_;
+  std::ptrdiff_t stride_;
+  std::vector<std::uint8_t> data_;
+};
+
+// The set pixels of a text drawn in white on black, as (x, y) pairs.
+std::set<std::pair<int, int>> Ink(const TFontRequest& font, const std::string& text, int width,
+                                  int height, int x = 0, int y = 0) {
+  TBuffer buf(width, height, 3, clBlack);
+  Engine().Draw(font, text, buf.View(), {0, 0, width, height}, x, y, clWhite);
+  std::set<std::pair<int, int>> ink;
+  for (int yy = 0; yy < height; ++yy)
+    for (int xx = 0; xx < width; ++xx)
+      if (buf.Get(xx, yy) != clBlack) ink.insert({xx, yy});
+  return ink;
+}
+
+bool FamilyInstalled(const std::string& family) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = FcFontList(config, pattern, objects);
+  bool found = set && set->nfont > 0;
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return found;
+}
+
+// --- resolution ----------------------------------------------------------------------------
+
+struct TFaceCase {
+  const char* name;
+  TFontStyles style;
+  const char* family;  // expected when installed
+  const char* face;    // the whole expected face name
+};
+
+TEST(FontResolution, DemoFontsResolveToLatinFacesOfTheExpectedFamilies) {
+  const TFaceCase cases[] = {
+      {"Times New Roman",
+       {fsBold, fsItalic, fsUnderline},
+       "Liberation Serif",
+       "Liberation Serif Bold Italic"},
+      {"Times New Roman", {}, "Liberation Serif", "Liberation Serif Regular"},
+      {"Arial", {}, "Liberation Sans", "Liberation Sans Regular"},
+      {"Arial Narrow", {fsBold}, "Liberation Sans Narrow", "Liberation Sans Narrow Bold"},
+      {"Bookman Old Style", {fsBold}, "URW Bookman", "URW Bookman Demi"},
+      {"Arial Black", {}, "DejaVu Sans", "DejaVu Sans Bold"},
+      {"Impact", {}, "DejaVu Sans Condensed", "DejaVu Sans Condensed Bold"},
+      {"Impact", {fsItalic}, "DejaVu Sans Condensed", "DejaVu Sans Condensed Bold Oblique"},
+      {"MS Sans Serif", {}, "Liberation Sans", "Liberation Sans Regular"},
+  };
+  for (const TFaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFontRequest font{c.name, -16, c.style};
+    EXPECT_TRUE(Engine().HasLatinLetters(font));
+    std::string face = Engine().FaceName(font);
+    EXPECT_NE(face.find(' '), std::string::npos) << face;  // "Family Style"
+    EXPECT_EQ(face.find("D050000L"), std::string::npos) << face;
+    EXPECT_EQ(face.find("Symbol"), std::string::npos) << face;
+    if (FamilyInstalled(c.family)) {
+      EXPECT_EQ(face, c.face);
+    }
+    EXPECT_GT(Ink(font, "Abc", 80, 30).size(), 20u);
+  }
+}
+
+TEST(FontResolution, UnknownAndEmptyNamesFallBackToASansFace) {
+  for (const char* name : {"No Such Family 4711", "", "Wingdings-ish ???"}) {
+    SCOPED_TRACE(name);
+    TFontRequest font{name, -16, {}};
+    EXPECT_TRUE(Engine().HasLatinLetters(font));
+    EXPECT_NE(Engine().FaceName(font).find("Sans"), std::string::npos) << Engine().FaceName(font);
+    EXPECT_GT(Engine().Measure(font, "Fallback").cx, 0);
+    EXPECT_GT(Ink(font, "Fallback", 100, 30).size(), 30u);
+  }
+}
+
+TEST(FontResolution, NamesMatchRegardlessOfCase) {
+  EXPECT_EQ(Engine().FaceName({"arial", -12, {}}), Engine().FaceName({"Arial", -12, {}}));
+  EXPECT_EQ(Engine().FaceName({"IMPACT", -12, {}}), Engine().FaceName({"Impact", -12, {}}));
+}
+
+// --- metrics -------------------------------------------------------------------------------
+
+TEST(FontMetrics, HeightSignSelectsEmOrCell) {
+  TFontMetrics em = Engine().Metrics({"Arial", -20, {}});
+  EXPECT_EQ(em.EmPixels, 20);
+  EXPECT_GT(em.CellHeight(), 20);  // the cell holds accents and descenders beyond the em
+
+  for (int cell : {13, 25, 32, 50}) {
+    TFontMetrics m = Engine().Metrics({"Impact", cell, {}});
+    EXPECT_EQ(m.CellHeight(), cell);
+    EXPECT_LT(m.EmPixels, cell);
+    EXPECT_EQ(Engine().Measure({"Impact", cell, {}}, "Title").cy, cell);
+  }
+
+  TFontMetrics byDefault = Engine().Metrics({"Arial", 0, {}});
+  EXPECT_EQ(byDefault.EmPixels, 13);
+  EXPECT_EQ(Engine().Measure({"Arial", 0, {}}, "x").cy, byDefault.CellHeight());
+}
+
+TEST(FontMetrics, ExtremeHeightsAreBounded) {
+  for (int h : {INT32_MIN, -1000000, 1000000, INT32_MAX, -1, 1}) {
+    SCOPED_TRACE(h);
+    TFontMetrics m = Engine().Metrics({"Arial", h, {}});
+    EXPECT_GE(m.EmPixels, 1);
+    EXPECT_LE(m.EmPixels, 2000);
+    EXPECT_GE(m.CellHeight(), 1);
+  }
+}
+
+TEST(FontMeasure, IsStableAndGrowsWithText) {
+  TFontRequest font{"Times New Roman", -16, {}};
+  TSize a = Engine().Measure(font, "Set Anti-Aliased");
+  EXPECT_EQ(Engine().Measure(font, "Set Anti-Aliased"), a);
+  EXPECT_GT(a.cx, 0);
+  EXPECT_EQ(a.cy, Engine().Metrics(font).CellHeight());
+  TSize longer = Engine().Measure(font, "Set Anti-Aliased text");
+  EXPECT_GT(longer.cx, a.cx);
+  EXPECT_EQ(longer.cy, a.cy);
+  // Widths add up: advances only, no kerning.
+  EXPECT_EQ(Engine().Measure(font, "Set Anti-").cx + Engine().Measure(font, "Aliased").cx, a.cx);
+}
+
+TEST(FontMeasure, EmptyTextHasNoWidthButTheCellHeight) {
+  for (TFontRequest font :
+       {TFontRequest{"Arial", -13, {}}, TFontRequest{"Impact", 25, {fsItalic}}}) {
+    TSize s = Engine().Measure(font, "");
+    EXPECT_EQ(s.cx, 0);
+    EXPECT_EQ(s.cy, Engine().Metrics(font).CellHeight());
+    EXPECT_EQ(s.cy, Engine().Measure(font, "Xg").cy);
+  }
+}
+
+TEST(FontMeasure, DoublingTheHeightDoublesTheText) {
+  // The demo's fonts with their texts.
+  const std::pair<TFontRequest, std::string> cases[] = {
+      {{"Times New Roman", -35, {fsBold, fsItalic, fsUnderline}}, "Here is the Lyth Pack"},
+      {{"Bookman Old Style", -19, {fsBold}}, "Not Anti-Aliased"},
+      {{"Arial Black", -35, {}}, "Opacity"},
+      {{"Arial Narrow", -21, {fsBold}}, "Shadow"},
+      {{"Times New Roman", -16, {}}, "Set Anti-Aliased"},
+      {{"Arial", -13, {}}, "100% Opacity"},
+      {{"Impact", 25, {fsItalic}}, "Verane's Lyth Pack Demo"},
+      {{"Impact", -16, {}}, "Default shadow"},
+      {{"DejaVu Sans Light", -16, {fsBold, fsItalic}}, "Synthetic"},
+  };
+  for (const auto& [font, text] : cases) {
+    SCOPED_TRACE(font.Name + " " + std::to_string(font.Height));
+    TFontRequest doubled = font;
+    doubled.Height *= 2;
+    TSize s = Engine().Measure(font, text);
+    TSize d = Engine().Measure(doubled, text);
+    EXPECT_NEAR(d.cy, 2 * s.cy, 2);
+    // Hinted advances are whole pixels at either size: each glyph may round differently.
+    EXPECT_NEAR(d.cx, 2 * s.cx, 2 + double(text.size()) / 2);
+    EXPECT_NEAR(Engine().Metrics(doubled).EmPixels, 2 * Engine().Metrics(font).EmPixels, 1);
+  }
+}
+
+// --- drawing -------------------------------------------------------------------------------
+
+TEST(FontDraw, MonochromeOnlyTextColourOrUntouched) {
+  const TColor bg = RGB(10, 20, 30), fg = RGB(200, 100, 50);
+  for (int pixelBytes : {3, 4}) {
+    SCOPED_TRACE(pixelBytes);
+    TBuffer buf(200, 60, pixelBytes, bg);
+    Engine().Draw({"Times New Roman", -35, {fsBold, fsItalic}}, "Lyth Pack", buf.View(),
+                  {0, 0, 200, 60}, 2, 2, fg);
+    int text = 0;
+    for (int y = 0; y < buf.Height(); ++y)
+      for (int x = 0; x < buf.Width(); ++x) {
+        TColor c = buf.Get(x, y);
+        ASSERT_TRUE(c == bg || c == fg) << x << "," << y;
+        text += c == fg;
+      }
+    EXPECT_GT(text, 200);
+    EXPECT_TRUE(buf.GuardsIntact());
+  }
+}
+
+TEST(FontDraw, GlyphsSitOnTheBaselineBelowTheCellTop) {
+  TFontRequest font{"Arial", -30, {}};
+  TFontMetrics m = Engine().Metrics(font);
+  const int y = 7;
+  auto ink = Ink(font, "HHH", 120, 60, 3, y);
+  ASSERT_FALSE(ink.empty());
+  int top = 1000, bottom = -1;
+  for (auto [px, py] : ink) {
+    top = std::min(top, py);
+    bottom = std::max(bottom, py);
+  }
+  EXPECT_EQ(bottom, y + m.Ascent - 1);           // "H" stands on the baseline
+  EXPECT_NEAR(bottom - top + 1, 0.716 * 30, 2);  // cap height of the face
+  EXPECT_GE(top, y);
+}
+
+TEST(FontDraw, ItalicDiffersFromUpright) {
+  const char* names[] = {"Times New Roman", "Arial", "Impact", "Bookman Old Style",
+                         "DejaVu Sans Light"};  // the last has no italic face: synthesised
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    auto upright = Ink({name, -24, {}}, "Italic", 150, 40, 2, 2);
+    auto italic = Ink({name, -24, {fsItalic}}, "Italic", 150, 40, 2, 2);
+    EXPECT_FALSE(upright.empty());
+    EXPECT_FALSE(italic.empty());
+    EXPECT_NE(upright, italic);
+    // Slanted: the ink leans right at the top relative to the bottom.
+    auto meanX = [](const std::set<std::pair<int, int>>& ink, bool upper, int mid) {
+      double sum = 0;
+      int n = 0;
+      for (auto [x, y] : ink)
+        if ((y < mid) == upper) sum += x, ++n;
+      return n ? sum / n : 0.0;
+    };
+    int mid = 2 + Engine().Metrics({name, -24, {fsItalic}}).Ascent - 8;
+    double leanItalic = meanX(italic, true, mid) - meanX(italic, false, mid);
+    double leanUpright = meanX(upright, true, mid) - meanX(upright, false, mid);
+    EXPECT_GT(leanItalic, leanUpright + 0.5);
+  }
+}
+
+TEST(FontDraw, SyntheticBoldIsHeavier) {
+  // The light DejaVu face has no bold sibling under its own family name.
+  TFontRequest light{"DejaVu Sans Light", -24, {}};
+  TFontRequest bold{"DejaVu Sans Light", -24, {fsBold}};
+  EXPECT_GT(Ink(bold, "Bold", 120, 40).size(), Ink(light, "Bold", 120, 40).size() * 11 / 10);
+}
+
+TEST(FontDraw, UnderlineBelowAndStrikeOutAboveTheBaseline) {
+  for (const char* name : {"Times New Roman", "Arial", "Impact"}) {
+    SCOPED_TRACE(name);
+    TFontRequest plain{name, -20, {}};
+    TFontMetrics m = Engine().Metrics(plain);
+    const int y = 4, baseline = y + m.Ascent;
+    const int width = Engine().Measure(plain, "a b").cx;
+    auto base = Ink(plain, "a b", 100, 40, 5, y);
+    for (TFontStyle line : {fsUnderline, fsStrikeOut}) {
+      TFontRequest styled = plain;
+      styled.Style.Include(line);
+      auto ink = Ink(styled, "a b", 100, 40, 5, y);
+      std::set<int> rows;
+      int added = 0;
+      for (auto p : ink) {
+        if (base.count(p)) continue;
+        ++added;
+        rows.insert(p.second);
+        EXPECT_GE(p.first, 5);
+        EXPECT_LT(p.first, 5 + width);
+      }
+      EXPECT_GE(added, width / 2);  // the glyphs leave the gap between them free
+      ASSERT_FALSE(rows.empty());
+      if (line == fsUnderline) {
+        EXPECT_GE(*rows.begin(), baseline);
+        EXPECT_LT(*rows.rbegin(), y + m.CellHeight());
+      } else {
+        EXPECT_LT(*rows.rbegin(), baseline);
+        EXPECT_GE(*rows.begin(), y);
+      }
+      EXPECT_TRUE(ink.count({5 + width / 2, *rows.begin()}));  // solid across the space
+    }
+  }
+}
+
+TEST(FontDraw, WritesOnlyInsideClipAndView) {
+  TFontRequest font{"Arial Black", -35, {fsItalic, fsUnderline, fsStrikeOut}};
+  struct TClipCase {
+    TRect clip;
+    int x, y;
+  };
+  const TClipCase cases[] = {
+      {{10, 5, 40, 25}, -7, -3},       // text starts outside the clip and the view
+      {{-50, -50, 500, 500}, 30, 10},  // clip larger than the view
+      {{0, 0, 60, 30}, 50, 20},        // text runs out of the view on the right and bottom
+      {{20, 10, 20, 30}, 0, 0},        // empty clip
+      {{0, 0, 60, 30}, -100000, 0},    // far outside
+      {{0, 0, 60, 30}, INT32_MAX - 5, INT32_MIN + 5},
+  };
+  for (const TClipCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.clip.Left) + "," + std::to_string(c.x));
+    TBuffer buf(60, 30, 3, clBlack);
+    Engine().Draw(font, "WWWWWWW", buf.View(), c.clip, c.x, c.y, clWhite);
+    EXPECT_TRUE(buf.GuardsIntact());
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x)
+        if (!c.clip.Contains({x, y})) {
+          ASSERT_EQ(buf.Get(x, y), clBlack) << x << "," << y;
+        }
+  }
+  TBuffer buf(60, 30, 3, clBlack);
+  Engine().Draw(font, "WWWWWWW", buf.View(), {10, 5, 40, 25}, -7, -3, clWhite);
+  int inside = 0;
+  for (int y = 5; y < 25; ++y)
+    for (int x = 10; x < 40; ++x) inside += buf.Get(x, y) == clWhite;
+  EXPECT_GT(inside, 50);
+
+  TPixelView none;  // an invalid view is ignored
+  Engine().Draw(font, "W", none, {0, 0, 10, 10}, 0, 0, clWhite);
+}
+
+TEST(FontDraw, Windows1252CharactersHaveTheirGlyphs) {
+  TFontRequest font{"Arial", -20, {}};
+  // Euro sign, curly quotes, Y with diaeresis and e acute against the unassigned 0x81.
+  auto notdef = Ink(font, "\x81", 40, 30, 2, 2);
+  for (const char* s : {"\x80", "\x93", "\x9F", "\xE9"}) {
+    SCOPED_TRACE(int(static_cast<unsigned char>(s[0])));
+    auto ink = Ink(font, s, 40, 30, 2, 2);
+    EXPECT_FALSE(ink.empty());
+    EXPECT_NE(ink, notdef);
+  }
+  EXPECT_NE(Ink(font, "\x80", 40, 30, 2, 2), Ink(font, "\x93", 40, 30, 2, 2));
+}
+
+// --- caching -------------------------------------------------------------------------------
+
+TEST(FontCache, WarmMeasureAndDrawRenderNothing) {
+  TFontRequest font{"Times New Roman", -70, {fsBold, fsItalic, fsUnderline}};
+  const std::string text = "Here is the Lyth Pk!";  // 20 characters
+  TBuffer buf(700, 100);
+  Engine().Measure(font, text);
+  Engine().Draw(font, text, buf.View(), {0, 0, 700, 100}, 0, 0, clNavy);
+  TFontEngineStats before = Engine().Stats();
+  for (int i = 0; i < 3; ++i) {
+    Engine().Measure(font, text);
+    Engine().Draw(font, text, buf.View(), {0, 0, 700, 100}, 0, 0, clNavy);
+  }
+  TFontEngineStats after = Engine().Stats();
+  EXPECT_EQ(after.GlyphRenders, before.GlyphRenders);
+  EXPECT_EQ(after.FaceLoads, before.FaceLoads);
+  EXPECT_EQ(after.Resolutions, before.Resolutions);
+
+  // Another size of the same name and style reuses the resolution and the face.
+  Engine().Measure({font.Name, -35, font.Style}, text);
+  EXPECT_EQ(Engine().Stats().Resolutions, before.Resolutions);
+  EXPECT_EQ(Engine().Stats().FaceLoads, before.FaceLoads);
+}
+
+TEST(FontCache, GlyphCacheStaysWithinItsLimit) {
+  const std::size_t limit = 64 * 1024;
+  Engine().SetGlyphCacheLimit(limit);
+  for (int h = -10; h >= -120; h -= 5)
+    Engine().Measure({"Arial", h, {}}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  TFontEngineStats s = Engine().Stats();
+  EXPECT_LE(s.GlyphCacheBytes, limit);
+  EXPECT_GT(s.CachedGlyphs, 0u);
+  // Dropped glyphs come back identical when rendered again.
+  auto before = Ink({"Arial", -40, {}}, "Q", 60, 60);
+  for (int h = -41; h >= -90; --h) Engine().Measure({"Arial", h, {}}, "Q");
+  EXPECT_EQ(Ink({"Arial", -40, {}}, "Q", 60, 60), before);
+  Engine().SetGlyphCacheLimit(std::size_t(8) << 20);
+}
+
+// --- the canvas ----------------------------------------------------------------------------
+
+TEST(CanvasText, MeasuresAndDrawsThroughTheEngine) {
+  TBitmap bmp;
+  bmp.SetSize(160, 40);
+  TCanvas* canvas = bmp.Canvas();
+  canvas->Brush()->SetColor(clWhite);
+  canvas->FillRect({0, 0, 160, 40});
+  canvas->Font()->SetName("Times New Roman");
+  canvas->Font()->SetHeight(-16);
+  canvas->Font()->SetColor(clRed);
+  TFontRequest font{"Times New Roman", -16, {}};
+  EXPECT_EQ(canvas->TextWidth("Set Anti-Aliased"), Engine().Measure(font, "Set Anti-Aliased").cx);
+  EXPECT_EQ(canvas->TextHeight("Set Anti-Aliased"), Engine().Metrics(font).CellHeight());
+
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->TextOut(3, 4, "Set Anti-Aliased");
+  auto ink = Ink(font, "Set Anti-Aliased", 160, 40, 3, 4);
+  ASSERT_FALSE(ink.empty());
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 160; ++x) {
+      TColor c = canvas->Pixel(x, y);
+      ASSERT_EQ(c, ink.count({x, y}) ? clRed : clWhite) << x << "," << y;
+    }
+}
+
+TEST(CanvasText, SolidBrushFillsTheCell) {
+  TBitmap bmp;
+  bmp.SetSize(100, 40);
+  TCanvas* canvas = bmp.Canvas();
+  canvas->Brush()->SetColor(clWhite);
+  canvas->FillRect({0, 0, 100, 40});
+  canvas->Font()->SetName("Arial");
+  canvas->Font()->SetHeight(-13);
+  canvas->Font()->SetColor(clBlack);
+  canvas->Brush()->SetColor(clYellow);
+  canvas->Brush()->SetStyle(bsSolid);
+  TSize ext = canvas->TextExtent("Fill");
+  canvas->TextOut(5, 6, "Fill");
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 100; ++x) {
+      bool inCell = x >= 5 && x < 5 + ext.cx && y >= 6 && y < 6 + ext.cy;
+      TColor c = canvas->Pixel(x, y);
+      if (inCell) {
+        ASSERT_TRUE(c == clYellow || c == clBlack) << x << "," << y;
+      } else {
+        ASSERT_EQ(c, clWhite) << x << "," << y;
+      }
+    }
+}
+
+}  // namespace
+}  // namespace lyth
