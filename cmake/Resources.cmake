@@ -1,0 +1,90 @@
+# Embedding resources (bitmaps, form files, any other data) into a program.
+#
+#   lyth_add_resources(<target> <TYPE> <NAME> <FILE> [<TYPE> <NAME> <FILE>]...)
+#
+# for example
+#
+#   lyth_add_resources(Demo
+#     BITMAP LYTHBUTTONRGB   pictures/LythButtonRGB.bmp
+#     BITMAP LYTHBUTTONALPHA pictures/LythButtonAlpha.bmp
+#     FORM   TMAINFORM       Main.lfm)
+#
+# <TYPE> is an upper-case word: BITMAP for pictures loaded by TBitmap::LoadFromResourceName,
+# FORM for text form resources, or any other type the program looks up with FindResource.
+# <NAME> is stored as given (lookup ignores case). Relative <FILE> paths are taken from the
+# current source directory; a file produced by another custom command in the same directory
+# may be given with its full path.
+#
+# At build time the host tool lyth_embed_resources (tools/) writes a C++ source holding the
+# bytes of each file and a static object that calls RegisterResource for each of them at
+# start-up; the source is regenerated whenever one of the files or the tool changes.
+#
+# <target> must be an executable, a shared library or an OBJECT library that is linked
+# directly into the program. It must not be a STATIC library: the linker takes an object file
+# out of a static archive only when some symbol in it is referenced, and nothing references
+# the registration object, so the resources would silently be missing.
+# The target must also link lyth_platform (for the platform's headers and RegisterResource).
+
+set(LYTH_RESOURCES_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." CACHE INTERNAL "")
+
+function(lyth_add_resources target)
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "lyth_add_resources: no target named ${target}")
+  endif()
+  get_target_property(kind ${target} TYPE)
+  if(NOT kind MATCHES "^(EXECUTABLE|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
+    message(FATAL_ERROR "lyth_add_resources: ${target} is a ${kind}; resources need an "
+            "executable or an OBJECT library linked directly (a static archive drops the "
+            "unreferenced registration object)")
+  endif()
+  list(LENGTH ARGN count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "lyth_add_resources(${target}): no resources given")
+  endif()
+  math(EXPR rest "${count} % 3")
+  if(NOT rest EQUAL 0)
+    message(FATAL_ERROR "lyth_add_resources(${target}): arguments must be <TYPE> <NAME> <FILE> "
+            "triples, got: ${ARGN}")
+  endif()
+
+  set(args "")
+  set(files "")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 3)
+    math(EXPR iname "${i} + 1")
+    math(EXPR ifile "${i} + 2")
+    list(GET ARGN ${i} type)
+    list(GET ARGN ${iname} name)
+    list(GET ARGN ${ifile} file)
+    if(NOT type MATCHES "^[A-Z][A-Z0-9_]*$")
+      message(FATAL_ERROR "lyth_add_resources(${target}): resource type \"${type}\" (for "
+              "\"${name}\") must be an upper-case word such as BITMAP or FORM")
+    endif()
+    if(NOT name MATCHES "^[A-Za-z0-9_.-]+$")
+      message(FATAL_ERROR "lyth_add_resources(${target}): invalid resource name \"${name}\"")
+    endif()
+    get_filename_component(path "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND args ${type} ${name} "${path}")
+    list(APPEND files "${path}")
+  endforeach()
+
+  # One generated source per call; a target may be given resources by several calls.
+  get_property(index TARGET ${target} PROPERTY LYTH_RESOURCE_SOURCES)
+  if(NOT index)
+    set(index 0)
+  endif()
+  math(EXPR next "${index} + 1")
+  set_property(TARGET ${target} PROPERTY LYTH_RESOURCE_SOURCES ${next})
+  set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources${index}.cpp")
+
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND lyth_embed_resources "${output}" ${args}
+    DEPENDS lyth_embed_resources ${files}
+    COMMENT "Embedding resources into ${target}"
+    VERBATIM)
+  set_source_files_properties("${output}" PROPERTIES
+    GENERATED TRUE
+    INCLUDE_DIRECTORIES "${LYTH_RESOURCES_ROOT}")
+  target_sources(${target} PRIVATE "${output}")
+endfunction()

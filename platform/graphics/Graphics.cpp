@@ -23,15 +23,21 @@ void FillPixels(const TPixelView& v, const TRect& area, TColor rgb) {
   TRect r = IntersectRect(area, {0, 0, v.Width, v.Height});
   if (r.IsEmpty()) return;
   const std::uint8_t b = GetBValue(rgb), g = GetGValue(rgb), red = GetRValue(rgb);
-  for (int y = r.Top; y < r.Bottom; ++y) {
-    std::uint8_t* p = v.At(r.Left, y);
-    for (int x = r.Left; x < r.Right; ++x, p += v.PixelBytes) {
-      p[0] = b;
-      p[1] = g;
-      p[2] = red;
-      if (v.PixelBytes == 4) p[3] = 0;
-    }
+  const std::size_t rowBytes = static_cast<std::size_t>(r.Width()) * v.PixelBytes;
+  // A grey of a 24-bit view is one byte value throughout; otherwise fill one row and copy it.
+  if (b == g && g == red && v.PixelBytes == 3) {
+    for (int y = r.Top; y < r.Bottom; ++y) std::memset(v.At(r.Left, y), b, rowBytes);
+    return;
   }
+  std::uint8_t* first = v.At(r.Left, r.Top);
+  std::uint8_t* p = first;
+  for (int x = r.Left; x < r.Right; ++x, p += v.PixelBytes) {
+    p[0] = b;
+    p[1] = g;
+    p[2] = red;
+    if (v.PixelBytes == 4) p[3] = 0;
+  }
+  for (int y = r.Top + 1; y < r.Bottom; ++y) std::memcpy(v.At(r.Left, y), first, rowBytes);
 }
 
 // ---------------------------------------------------------------------------------------------
