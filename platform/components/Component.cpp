@@ -1,8 +1,8 @@
 #include "platform/components/Component.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
-#include <strings.h>
 
 namespace lyth {
 
@@ -79,7 +79,11 @@ void TComponent::SetLoading(bool Value) {
     state_.Exclude(csLoading);
 }
 
-void TComponent::Loaded() { state_.Exclude(csLoading); }
+void TComponent::Loaded() {
+  state_.Exclude(csLoading);
+}
+
+void TComponent::SetParentComponent(TComponent*) {}
 
 std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent* AComponent) {
   auto it = std::find_if(components_.begin(), components_.end(),

@@ -39,8 +39,13 @@ class TComponent : public TPersistent {
   int Tag() const { return tag_; }
   void SetTag(int Value) { tag_ = Value; }
 
-  // Runs once the form that holds the component has been read completely.
+  // Runs once the form that holds the component has been read completely. Clears csLoading.
   virtual void Loaded();
+
+  // The form reader hands each component it creates the object it is nested in (before naming
+  // it); controls take it as their Parent. The base does nothing and has no parent.
+  virtual void SetParentComponent(TComponent* Value);
+  virtual TComponent* GetParentComponent() const { return nullptr; }
 
   // Moves ownership of an owned component to the caller (nullptr when not owned here).
   std::unique_ptr<TComponent> RemoveComponent(TComponent* AComponent);

@@ -1,0 +1,144 @@
+// Unit LythClasses: the alpha objects, persistent sub-objects that own maps and report changes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/components/Component.h"
+#include "platform/components/Persistent.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Types.h"
+#include "raster/LythGraphics.h"
+
+namespace lyth {
+
+// A translucent picture: a colour bitmap (RGBMap) and its grey map (AlphaMap), both pf24bit,
+// created with the object and never replaced. Any change of either bitmap raises OnChange with
+// the map as sender.
+class TLythMap : public TPersistent {
+ public:
+  // The owner is what the platform passes to persistent sub-objects; the map keeps no reference.
+  explicit TLythMap(TComponent* AOwner = nullptr);
+  ~TLythMap() override;
+
+  // Copies both pictures of another map.
+  void Assign(const TPersistent* Source) override;
+
+  TBitmap* RGBMap() const { return rgbMap_.get(); }
+  TBitmap* AlphaMap() const { return alphaMap_.get(); }
+  // Copies Value into the colour bitmap (Index 0) or the alpha bitmap (Index 1), keeps it
+  // pf24bit and notifies. Nothing happens for a missing Value; Value itself is not changed.
+  void SetMap(int Index, const TBitmap* Value);
+
+  // The drawable size: the common top-left part of both bitmaps.
+  Word GetWidth() const;
+  Word GetHeight() const;
+
+  void Changed(TObject* Sender);
+  // Blends the picture through its grey map onto Canvas with its top-left corner at (X, Y).
+  // Reads the bitmaps only: no notification.
+  void Draw(TCanvas* Canvas, int X, int Y) const;
+
+  TNotifyEvent OnChange;
+
+ private:
+  std::unique_ptr<TBitmap> rgbMap_;
+  std::unique_ptr<TBitmap> alphaMap_;
+};
+
+// The settings of a soft drop shadow. Writers store and call Changed only when the value
+// differs; Changed raises OnChange with the shadow as sender.
+class TLythShadow : public TPersistent {
+ public:
+  TLythShadow() = default;
+  ~TLythShadow() override = default;
+
+  // Copies the five settings of another shadow, notifying once when anything differed.
+  void Assign(const TPersistent* Source) override;
+
+  Word Blur() const { return blur_; }
+  void SetBlur(Word Value);
+  TColor Color() const { return color_; }
+  void SetColor(TColor Value);
+  int OffsetX() const { return offsetX_; }
+  void SetOffsetX(int Value);
+  int OffsetY() const { return offsetY_; }
+  void SetOffsetY(int Value);
+  TOpacity Opacity() const { return opacity_; }
+  void SetOpacity(TOpacity Value);
+
+  virtual void Changed();
+
+  TNotifyEvent OnChange;
+
+ private:
+  Word blur_ = 3;
+  TColor color_ = clBlack;
+  int offsetX_ = 4;
+  int offsetY_ = 4;
+  TOpacity opacity_ = 75;
+};
+
+// A line of text with a font, an opacity, optional anti-aliasing and a soft drop shadow, kept as
+// two grey maps rebuilt on every change: the text map (text from (0, 0)) and the shadow map
+// (2 * Blur wider and higher, its text from (Blur, Blur), blurred Blur times). Drawing only blends
+// the font's and the shadow's colours through those maps.
+class TLythCustomCaption : public TPersistent {
+ public:
+  TLythCustomCaption();
+  ~TLythCustomCaption() override;
+
+  bool AntiAlias() const { return antiAlias_; }
+  void SetAntiAlias(bool Value);
+  TFont* Font() const { return font_.get(); }
+  // Copies Value into the caption's font and rebuilds, even when nothing differed.
+  void SetFont(const TFont* Value);
+  TOpacity Opacity() const { return opacity_; }
+  void SetOpacity(TOpacity Value);
+  TLythShadow* Shadow() const { return shadow_.get(); }
+  // Copies the settings of Value into the caption's own shadow (which is never replaced).
+  void SetShadow(const TLythShadow* Value);
+  const std::string& Text() const { return text_; }
+  void SetText(const std::string& Value);
+
+  // Rebuilds both maps, then raises OnChange with the caption as sender.
+  virtual void Changed(TObject* Sender);
+  void UpdateMaps();
+
+  // The extent of everything drawn: the shadow map plus the absolute shadow offsets.
+  Word GetWidth() const;
+  Word GetHeight() const;
+  int GetTextWidth() const { return textMap_->Width(); }
+  int GetTextHeight() const { return textMap_->Height(); }
+
+  // Shadow, then text, with the text's top-left at (X, Y).
+  void Draw(TCanvas* Canvas, int X, int Y) const;
+  // As Draw, moved right and down so that the top-left of whatever is drawn lies at (X, Y).
+  void DrawInside(TCanvas* Canvas, int X, int Y) const;
+
+  TBitmap* TextMap() const { return textMap_.get(); }
+  TBitmap* ShadowMap() const { return shadowMap_.get(); }
+
+  TNotifyEvent OnChange;
+
+ private:
+  bool antiAlias_ = true;
+  std::unique_ptr<TFont> font_;
+  TOpacity opacity_ = 100;
+  std::unique_ptr<TLythShadow> shadow_;
+  std::string text_;
+  std::unique_ptr<TBitmap> shadowMap_;
+  std::unique_ptr<TBitmap> textMap_;
+};
+
+// The caption that labels, check boxes and radio buttons publish.
+class TLythCaption : public TLythCustomCaption {
+ public:
+  TLythCaption() = default;
+};
+
+// Registers the published properties of the classes of this unit. Any number of calls; the
+// first registers.
+void RegisterLythClasses();
+
+}  // namespace lyth

@@ -1,0 +1,59 @@
+// The form reader: fills a form (the root component) and creates its components from a form text.
+//
+//   object MainForm: TMainForm
+//     Left = 133
+//     Caption = 'It''s a form'#13#10 +
+//       'second line'
+//     Font.Style = [fsBold, fsItalic]
+//     Picture.Data = {
+//       0A0B0C...}
+//     OnCreate = FormCreate
+//     object LythPanel1: TLythPanel
+//       Align = alClient
+//     end
+//   end
+//
+// Values: integers (-12, $FF), strings ('...' with '' for a quote, #nn or #$nn character codes
+// written as UTF-8, pieces joined directly or with +), identifiers (True/False, enumeration and
+// colour names, component references, event method names), sets [a, b] and hex data {...}.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/components/Component.h"
+#include "platform/components/Published.h"
+#include "platform/graphics/Types.h"
+
+namespace lyth {
+
+// A form text that cannot be read or applied; the message names the source, line and column.
+class EFormError : public EPlatformError {
+ public:
+  EFormError(const std::string& Source, TTextPos Pos, const std::string& Reason);
+  const std::string& Source() const { return source_; }
+  int Line() const { return pos_.Line; }
+  int Column() const { return pos_.Column; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string source_;
+  TTextPos pos_;
+  std::string reason_;
+};
+
+// Reads Text into Root, an existing object of the registered class the text's outer object names:
+// sets Root's name and properties; creates each nested object through its registered constructor
+// with Root as owner, hands it the enclosing object (SetParentComponent), names it (SetName), sets
+// Root's field of that name, and applies its property lines in order. csLoading is set on every
+// component while it is read. After the whole text: references and events are resolved, then
+// Loaded runs on Root and on every created component in creation order. The caller raises
+// OnCreate. On any error the created components are destroyed and EFormError (or the error of a
+// Loaded) is raised; Root itself stays with the caller.
+void ReadForm(TComponent* Root, std::string_view Text, const std::string& SourceName);
+
+// ReadForm on the program's form resource of that name (type "FORM"); EResNotFound when the
+// program has none.
+void ReadFormResource(TComponent* Root, const std::string& ResourceName);
+
+}  // namespace lyth

@@ -1,0 +1,288 @@
+// Captions: the text and shadow maps and how they are drawn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "classes/LythClasses.h"
+#include "platform/graphics/Graphics.h"
+#include "raster/LythGraphics.h"
+
+using namespace lyth;
+
+namespace {
+
+struct Counter {
+  int count = 0;
+  TObject* sender = nullptr;
+  TNotifyEvent Hook() {
+    return [this](TObject* s) {
+      ++count;
+      sender = s;
+    };
+  }
+};
+
+Byte MaxByte(TBitmap* b) {
+  Byte m = 0;
+  for (int y = 0; y < b->Height(); ++y) {
+    const Byte* row = b->ScanLine(y);
+    for (int i = 0; i < b->Width() * 3; ++i) m = std::max(m, row[i]);
+  }
+  return m;
+}
+
+bool Same(TBitmap* a, TBitmap* b) {
+  if (a->Width() != b->Width() || a->Height() != b->Height()) return false;
+  for (int y = 0; y < a->Height(); ++y)
+    if (!std::equal(a->ScanLine(y), a->ScanLine(y) + a->Width() * 3, b->ScanLine(y))) return false;
+  return true;
+}
+
+std::unique_ptr<TLythCaption> Make(const std::string& text, bool antiAlias, int blur,
+                                   TFontStyles style = {}) {
+  auto c = std::make_unique<TLythCaption>();
+  c->Font()->SetName("Arial");
+  c->Font()->SetHeight(-16);
+  c->Font()->SetStyle(style);
+  c->Shadow()->SetBlur(Word(blur));
+  c->SetAntiAlias(antiAlias);
+  c->SetText(text);
+  return c;
+}
+
+std::unique_ptr<TBitmap> Canvas(int w, int h, TColor fill) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetSize(w, h);
+  FillBitmap(b.get(), fill);
+  return b;
+}
+
+}  // namespace
+
+TEST(Caption, NewCaptionHasEmptyMapsAndTheOffsetsAsExtent) {
+  TLythCaption c;
+  EXPECT_EQ(c.TextMap()->Width(), 0);
+  EXPECT_EQ(c.ShadowMap()->Height(), 0);
+  EXPECT_EQ(c.GetTextWidth(), 0);
+  EXPECT_EQ(c.GetWidth(), 4);
+  EXPECT_EQ(c.GetHeight(), 4);
+  EXPECT_TRUE(c.AntiAlias());
+  EXPECT_EQ(c.Opacity(), 100);
+  EXPECT_EQ(c.Shadow()->Blur(), 3);
+  auto canvas = Canvas(20, 20, clWhite);
+  c.Draw(canvas->Canvas(), 5, 5);
+  EXPECT_EQ(canvas->Canvas()->Pixel(5, 5), clWhite);
+}
+
+class CaptionModes : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CaptionModes, ShadowMapKeepsTwiceTheBlurAroundTheText) {
+  for (TFontStyles style : {TFontStyles{}, TFontStyles{fsItalic}, TFontStyles{fsBold}}) {
+    auto c = Make("Shadow", GetParam(), 3, style);
+    ASSERT_GT(c->GetTextWidth(), 0);
+    EXPECT_EQ(c->ShadowMap()->Width(), c->GetTextWidth() + 6);
+    EXPECT_EQ(c->ShadowMap()->Height(), c->GetTextHeight() + 6);
+    EXPECT_EQ(c->GetWidth(), c->ShadowMap()->Width() + 4);
+  }
+}
+
+TEST_P(CaptionModes, NoBlurGivesTheTextMapDrawnInTheShadowGrey) {
+  auto c = Make("Opacity", GetParam(), 0);
+  c->SetOpacity(100);
+  c->Shadow()->SetOpacity(100);
+  EXPECT_TRUE(Same(c->TextMap(), c->ShadowMap()));
+  c->Shadow()->SetOpacity(50);
+  EXPECT_EQ(c->ShadowMap()->Width(), c->GetTextWidth());
+  EXPECT_EQ(MaxByte(c->ShadowMap()), 127);
+}
+
+TEST_P(CaptionModes, OpacityIsTheGreyOfFullyCoveredPixels) {
+  struct Case {
+    TOpacity text, shadow;
+    Byte textMax, shadowMax;
+  };
+  for (Case k : {Case{100, 75, 255, 191}, Case{50, 100, 127, 255}, Case{75, 0, 191, 0}}) {
+    auto c = Make("HHHH", GetParam(), 0);
+    c->SetOpacity(k.text);
+    c->Shadow()->SetOpacity(k.shadow);
+    EXPECT_EQ(MaxByte(c->TextMap()), k.textMax);
+    EXPECT_EQ(MaxByte(c->ShadowMap()), k.shadowMax);
+  }
+}
+
+TEST_P(CaptionModes, ItalicWidensByHalfTheHeight) {
+  auto upright = Make("Wide", GetParam(), 2);
+  auto italic = Make("Wide", GetParam(), 2, {fsItalic});
+  // The real italic face may measure slightly differently; compare with its own measurement.
+  TBitmap probe;
+  TCanvas* pc = probe.Canvas();
+  pc->Font()->Assign(italic->Font());
+  if (GetParam()) pc->Font()->SetHeight(italic->Font()->Height() * 2);
+  const int tw = pc->TextWidth("Wide"), th = pc->TextHeight("Wide");
+  const int expected = GetParam() ? (tw + th / 2) / 2 : tw + th / 2;
+  EXPECT_EQ(italic->GetTextWidth(), expected);
+  EXPECT_GT(italic->GetTextWidth(), upright->GetTextWidth());
+  EXPECT_EQ(italic->ShadowMap()->Width(), italic->GetTextWidth() + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(AntiAliasedAndDirect, CaptionModes, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AntiAliased" : "Direct"; });
+
+TEST(Caption, AntiAliasingHalvesADoubleSizeRendering) {
+  auto direct = Make("Anti-Aliased", false, 3);
+  auto smooth = Make("Anti-Aliased", true, 3);
+  // Halving yields intermediate greys; direct text has only 0 and 255.
+  auto levels = [](TBitmap* b) {
+    bool seen[256] = {};
+    int n = 0;
+    for (int y = 0; y < b->Height(); ++y)
+      for (int x = 0; x < b->Width() * 3; ++x)
+        if (!seen[b->ScanLine(y)[x]]) seen[b->ScanLine(y)[x]] = true, ++n;
+    return n;
+  };
+  EXPECT_EQ(levels(direct->TextMap()), 2);
+  EXPECT_GT(levels(smooth->TextMap()), 2);
+  EXPECT_NEAR(smooth->GetTextHeight(), direct->GetTextHeight(), 1);
+}
+
+TEST(Caption, WritersNotifyOnlyOnChangeAndFontAlways) {
+  auto c = Make("Text", true, 3);
+  Counter n;
+  c->OnChange = n.Hook();
+  c->SetText("Text");
+  c->SetOpacity(100);
+  c->SetAntiAlias(true);
+  c->Shadow()->SetBlur(3);
+  EXPECT_EQ(n.count, 0);
+  c->SetText("text");
+  EXPECT_EQ(n.count, 1);
+  EXPECT_EQ(n.sender, c.get());
+  TFont same;
+  same.Assign(c->Font());
+  c->SetFont(&same);
+  EXPECT_EQ(n.count, 2);
+  same.SetColor(clRed);
+  c->SetFont(&same);  // the font's own notification and the writer's
+  EXPECT_EQ(n.count, 4);
+  c->Shadow()->SetOffsetX(6);
+  EXPECT_EQ(n.count, 5);
+  EXPECT_EQ(c->GetWidth(), c->ShadowMap()->Width() + 6);
+}
+
+TEST(Caption, NegativeOffsetsGiveTheSameExtent) {
+  auto c = Make("Shadow", true, 3);
+  c->Shadow()->SetOffsetX(7);
+  Word w = c->GetWidth();
+  c->Shadow()->SetOffsetX(-7);
+  EXPECT_EQ(c->GetWidth(), w);
+}
+
+TEST(Caption, EveryRebuildRewritesTheWholeMap) {
+  auto c = Make("WWWWWW", false, 1);
+  c->SetText("ii");
+  auto fresh = Make("ii", false, 1);
+  EXPECT_TRUE(Same(c->TextMap(), fresh->TextMap()));
+  EXPECT_TRUE(Same(c->ShadowMap(), fresh->ShadowMap()));
+}
+
+// Records where a caption's two blends land by drawing onto a canvas of one colour and finding
+// the changed area of each blend separately.
+struct DrawnAt {
+  TRect shadow, text;
+};
+
+TRect ChangedArea(TBitmap* b, TColor background) {
+  TRect r{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+  for (int y = 0; y < b->Height(); ++y)
+    for (int x = 0; x < b->Width(); ++x)
+      if (b->Canvas()->Pixel(x, y) != background) {
+        r.Left = std::min(r.Left, x);
+        r.Top = std::min(r.Top, y);
+        r.Right = std::max(r.Right, x + 1);
+        r.Bottom = std::max(r.Bottom, y + 1);
+      }
+  return r;
+}
+
+TEST(CaptionDraw, PositionsOfShadowAndTextMaps) {
+  struct Case {
+    int offsetX, offsetY;
+    bool inside;
+    int x, y;
+    TPoint shadowAt, textAt;
+  };
+  const Case cases[] = {
+      {4, 4, false, 10, 20, {11, 21}, {10, 20}},
+      {4, 4, true, 10, 20, {11, 21}, {10, 20}},
+      {-5, 2, true, 0, 0, {0, 0}, {8, 1}},
+      {0, 3, true, 0, 0, {0, 0}, {3, 0}},
+  };
+  for (const Case& k : cases) {
+    auto c = Make("Hi", true, 3);
+    c->Shadow()->SetOffsetX(k.offsetX);
+    c->Shadow()->SetOffsetY(k.offsetY);
+    // The grey background darkens by one step wherever a map is blended, coverage 0 included.
+    auto shadowOnly = Canvas(80, 60, RGB(200, 200, 200));
+    // With both opacities 0 each blend only darkens its area by one step.
+    c->SetOpacity(0);
+    c->Shadow()->SetOpacity(0);
+    k.inside ? c->DrawInside(shadowOnly->Canvas(), k.x, k.y)
+             : c->Draw(shadowOnly->Canvas(), k.x, k.y);
+    TRect all = ChangedArea(shadowOnly.get(), RGB(200, 200, 200));
+    const int sw = c->ShadowMap()->Width(), sh = c->ShadowMap()->Height();
+    EXPECT_EQ(all.Left, std::min(k.shadowAt.X, k.textAt.X));
+    EXPECT_EQ(all.Top, std::min(k.shadowAt.Y, k.textAt.Y));
+    EXPECT_EQ(all.Right, std::max(k.shadowAt.X + sw, k.textAt.X + c->GetTextWidth()));
+    EXPECT_EQ(all.Bottom, std::max(k.shadowAt.Y + sh, k.textAt.Y + c->GetTextHeight()));
+    // Each blend darkens its whole area by one step, so pixels under both maps lost two.
+    const TColor once = RGB(199, 199, 199), twice = RGB(198, 198, 198);
+    const TRect shadowRect{k.shadowAt.X, k.shadowAt.Y, k.shadowAt.X + sw, k.shadowAt.Y + sh};
+    const TPoint corner{k.textAt.X + c->GetTextWidth() - 1, k.textAt.Y + c->GetTextHeight() - 1};
+    EXPECT_EQ(shadowOnly->Canvas()->Pixel(corner.X, corner.Y),
+              shadowRect.Contains(corner) ? twice : once);
+    if (k.inside) {
+      EXPECT_LE(all.Right - all.Left, c->GetWidth());
+      EXPECT_LE(all.Bottom - all.Top, c->GetHeight());
+    }
+  }
+}
+
+TEST(CaptionDraw, ShadowFirstThenTextInTheirColours) {
+  auto c = Make("H", false, 0);
+  c->Font()->SetHeight(-40);
+  c->Shadow()->SetOffsetX(0);
+  c->Shadow()->SetOffsetY(0);
+  c->Shadow()->SetOpacity(100);
+  c->Shadow()->SetColor(clRed);
+  c->Font()->SetColor(clBlue);
+  auto canvas = Canvas(60, 60, clWhite);
+  c->Draw(canvas->Canvas(), 0, 0);
+  // Find a fully covered pixel: the text blend came last, so it is (almost) pure blue.
+  bool found = false;
+  for (int y = 0; y < c->GetTextHeight() && !found; ++y)
+    for (int x = 0; x < c->GetTextWidth() && !found; ++x)
+      if (c->TextMap()->ScanLine(y)[3 * x] == 255) {
+        EXPECT_EQ(canvas->Canvas()->Pixel(x, y), RGB(0, 0, 254));
+        found = true;
+      }
+  EXPECT_TRUE(found);
+}
+
+TEST(CaptionDraw, SystemColoursAreResolved) {
+  auto c = Make("H", false, 0);
+  c->Font()->SetHeight(-40);
+  c->Font()->SetColor(clBtnFace);
+  c->Shadow()->SetOpacity(0);
+  auto canvas = Canvas(60, 60, clBlack);
+  c->Draw(canvas->Canvas(), 0, 0);
+  bool found = false;
+  for (int y = 0; y < c->GetTextHeight() && !found; ++y)
+    for (int x = 0; x < c->GetTextWidth() && !found; ++x)
+      if (c->TextMap()->ScanLine(y)[0 + 3 * x] == 255) {
+        EXPECT_EQ(canvas->Canvas()->Pixel(x, y), RGB(191, 191, 191));
+        found = true;
+      }
+  EXPECT_TRUE(found);
+}

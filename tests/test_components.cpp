@@ -1,0 +1,585 @@
+// The component model (ownership, names), the class registry and the form reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/components/Component.h"
+#include "platform/components/FormReader.h"
+#include "platform/components/Published.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Types.h"
+
+namespace {
+
+using lyth::Byte;
+using lyth::TComponent;
+using lyth::TObject;
+using lyth::TPersistent;
+using lyth::Word;
+
+// --- component model ------------------------------------------------------------------------
+
+// Reports its destruction through a flag that outlives it.
+class TTracked : public TComponent {
+ public:
+  TTracked(TComponent* AOwner, bool* destroyed) : TComponent(AOwner), destroyed_(destroyed) {}
+  ~TTracked() override { *destroyed_ = true; }
+
+ private:
+  bool* destroyed_;
+};
+
+TEST(Component, OwnerFreesWhatItOwns) {
+  bool childGone = false, grandChildGone = false, strayGone = false;
+  {
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* child = new TTracked(owner.get(), &childGone);
+    new TTracked(child, &grandChildGone);
+    auto* stray = new TTracked(owner.get(), &strayGone);
+    ASSERT_EQ(owner->ComponentCount(), 2);
+    EXPECT_EQ(owner->Components(0), child);
+    EXPECT_EQ(child->Owner(), owner.get());
+    // Deleting an owned component takes it out of its owner's list.
+    std::unique_ptr<TComponent> taken = owner->RemoveComponent(stray);
+    taken.reset();
+    EXPECT_TRUE(strayGone);
+    EXPECT_EQ(owner->ComponentCount(), 1);
+    EXPECT_FALSE(childGone);
+  }
+  EXPECT_TRUE(childGone);
+  EXPECT_TRUE(grandChildGone);
+}
+
+TEST(Component, NamesAreIdentifiersUniqueWithinTheOwner) {
+  TComponent owner(nullptr);
+  auto* a = new TComponent(&owner);
+  auto* b = new TComponent(&owner);
+  TComponent elsewhere(nullptr);
+  auto* c = new TComponent(&elsewhere);
+
+  const struct {
+    const char* name;
+    bool valid;
+  } cases[] = {{"Button1", true}, {"_x9", true},  {"", true},   {"1abc", false},
+               {"a b", false},    {"a-b", false}, {"Ä", false}, {"x.y", false}};
+  for (const auto& t : cases) {
+    if (t.valid) {
+      EXPECT_NO_THROW(a->SetName(t.name)) << t.name;
+      EXPECT_EQ(a->Name(), t.name);
+    } else {
+      EXPECT_THROW(a->SetName(t.name), lyth::EPlatformError) << t.name;
+    }
+  }
+  a->SetName("Label1");
+  EXPECT_NO_THROW(a->SetName("Label1"));  // the same name again
+  try {
+    b->SetName("LABEL1");  // names compare regardless of case
+    ADD_FAILURE() << "duplicate accepted";
+  } catch (const lyth::EPlatformError& e) {
+    EXPECT_NE(std::string(e.what()).find("LABEL1"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(b->Name(), "");
+  EXPECT_NO_THROW(c->SetName("Label1"));  // another owner
+  EXPECT_EQ(owner.FindComponent("label1"), a);
+}
+
+// --- test classes for the form reader -------------------------------------------------------
+
+enum TTestAlign { tkNone, tkTop, tkClient };
+enum TTestOption { toA, toB, toC };
+using TTestOptions = lyth::TSet<TTestOption>;
+
+class TTestInner : public TPersistent {
+ public:
+  int Depth() const { return depth_; }
+  void SetDepth(int Value) { depth_ = Value; }
+
+ private:
+  int depth_ = 0;
+};
+
+class TTestSub : public TPersistent {
+ public:
+  TTestInner* Inner() const { return inner_.get(); }
+  const std::string& Text() const { return text_; }
+  void SetText(const std::string& Value) { text_ = Value; }
+
+ private:
+  std::unique_ptr<TTestInner> inner_ = std::make_unique<TTestInner>();
+  std::string text_;
+};
+
+class TTestForm;
+
+// A component with a property of every kind.
+class TTestWidget : public TComponent {
+ public:
+  explicit TTestWidget(TComponent* AOwner);
+
+  void SetName(const std::string& NewName) override;
+  void SetParentComponent(TComponent* Value) override;
+  TComponent* GetParentComponent() const override { return parent_; }
+  void Loaded() override;
+
+  int8_t Small() const { return small_; }
+  void SetSmall(int8_t v) { small_ = v; }
+  int16_t Medium() const { return medium_; }
+  void SetMedium(int16_t v) { medium_ = v; }
+  int Left() const { return left_; }
+  void SetLeft(int v);
+  Byte Opacity() const { return opacity_; }
+  void SetOpacity(Byte v) { opacity_ = v; }
+  Word Size() const { return size_; }
+  void SetSize(Word v) { size_ = v; }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v) { visible_ = v; }
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& v) { caption_ = v; }
+  lyth::TColor Color() const { return color_; }
+  void SetColor(lyth::TColor v) { color_ = v; }
+  TTestAlign Align() const { return align_; }
+  void SetAlign(TTestAlign v) { align_ = v; }
+  TTestOptions Options() const { return options_; }
+  void SetOptions(TTestOptions v) { options_ = v; }
+  lyth::TFont* Font() const { return font_.get(); }
+  TTestSub* Sub() const { return sub_.get(); }
+  lyth::TBitmap* Picture() const { return picture_.get(); }
+  TComponent* MoveObject() const { return moveObject_; }
+  void SetMoveObject(TComponent* v) { moveObject_ = v; }
+  TTestWidget* Buddy() const { return buddy_; }
+  void SetBuddy(TTestWidget* v) { buddy_ = v; }
+  const lyth::TNotifyEvent& OnClick() const { return onClick_; }
+  void SetOnClick(lyth::TNotifyEvent v) { onClick_ = std::move(v); }
+
+  int Plain = 0;  // fields without writer
+  lyth::TColor Tint = lyth::clBlack;
+  std::unique_ptr<TTestSub> Extra = std::make_unique<TTestSub>();
+  int PictureChanges = 0;
+  bool LoadingWhileRead = false;
+  bool ResolvedAtLoaded = false;  // references are resolved before Loaded
+
+ private:
+  void Log(const std::string& entry);
+
+  TComponent* parent_ = nullptr;
+  int8_t small_ = 0;
+  int16_t medium_ = 0;
+  int left_ = 0;
+  Byte opacity_ = 0;
+  Word size_ = 0;
+  bool visible_ = false;
+  std::string caption_;
+  lyth::TColor color_ = lyth::clBlack;
+  TTestAlign align_ = tkNone;
+  TTestOptions options_;
+  std::unique_ptr<lyth::TFont> font_ = std::make_unique<lyth::TFont>();
+  std::unique_ptr<TTestSub> sub_ = std::make_unique<TTestSub>();
+  std::unique_ptr<lyth::TBitmap> picture_ = std::make_unique<lyth::TBitmap>();
+  TComponent* moveObject_ = nullptr;
+  TTestWidget* buddy_ = nullptr;
+  lyth::TNotifyEvent onClick_;
+};
+
+// The root: a form class with published methods, a component field and OnCreate.
+class TTestForm : public TComponent {
+ public:
+  TTestForm() : TComponent(nullptr) {}
+
+  // Reads the form like the platform's form class: the whole text, Loaded, then OnCreate.
+  void Read(std::string_view Text) {
+    lyth::ReadForm(this, Text, "test.lfm");
+    if (OnCreate) OnCreate(this);
+  }
+
+  void Loaded() override {
+    TComponent::Loaded();
+    Log.push_back("loaded:" + Name());
+  }
+  void FormCreate(TObject*) { Log.push_back("FormCreate"); }
+  void ButtonClick(TObject* Sender) {
+    Log.push_back("ButtonClick:" + static_cast<TComponent*>(Sender)->Name());
+  }
+
+  lyth::TNotifyEvent OnCreate;
+  TTestWidget* Widget1 = nullptr;
+  std::vector<std::string> Log;
+};
+
+TTestWidget::TTestWidget(TComponent* AOwner) : TComponent(AOwner) {
+  picture_->OnChange = [this](TObject* Sender) {
+    EXPECT_EQ(Sender, picture_.get());
+    ++PictureChanges;
+    Log("picture");
+  };
+}
+
+void TTestWidget::Log(const std::string& entry) {
+  if (auto* form = dynamic_cast<TTestForm*>(Owner())) form->Log.push_back(entry);
+}
+
+void TTestWidget::SetName(const std::string& NewName) {
+  TComponent::SetName(NewName);
+  Log("name:" + NewName);
+}
+
+void TTestWidget::SetParentComponent(TComponent* Value) {
+  parent_ = Value;
+  Log("parent:" + Value->Name());
+}
+
+void TTestWidget::SetLeft(int v) {
+  left_ = v;
+  LoadingWhileRead = ComponentState().Contains(lyth::csLoading);
+  Log(Name() + ".Left");
+}
+
+void TTestWidget::Loaded() {
+  ResolvedAtLoaded = buddy_ != nullptr;
+  TComponent::Loaded();
+  Log("loaded:" + Name());
+}
+
+void RegisterTestClasses() {
+  using namespace lyth;
+  if (FindClass("TTestWidget")) return;
+  RegisterEnum<TTestAlign>("TTestAlign",
+                           {{"tkNone", tkNone}, {"tkTop", tkTop}, {"tkClient", tkClient}});
+  RegisterEnum<TTestOption>("TTestOption", {{"toA", toA}, {"toB", toB}, {"toC", toC}});
+  RegisterClass<TTestInner, TPersistent>("TTestInner")
+      .Property("Depth", &TTestInner::Depth, &TTestInner::SetDepth);
+  RegisterClass<TTestSub, TPersistent>("TTestSub")
+      .Property("Inner", &TTestSub::Inner)
+      .Property("Text", &TTestSub::Text, &TTestSub::SetText);
+  RegisterClass<TTestWidget, TComponent>("TTestWidget")
+      .Property("Small", &TTestWidget::Small, &TTestWidget::SetSmall)
+      .Property("Medium", &TTestWidget::Medium, &TTestWidget::SetMedium)
+      .Property("Left", &TTestWidget::Left, &TTestWidget::SetLeft)
+      .Property("Opacity", &TTestWidget::Opacity, &TTestWidget::SetOpacity)
+      .Property("Size", &TTestWidget::Size, &TTestWidget::SetSize)
+      .Property("Visible", &TTestWidget::Visible, &TTestWidget::SetVisible)
+      .Property("Caption", &TTestWidget::Caption, &TTestWidget::SetCaption)
+      .Property("Color", &TTestWidget::Color, &TTestWidget::SetColor, ColorIdents())
+      .Property("Align", &TTestWidget::Align, &TTestWidget::SetAlign)
+      .Property("Options", &TTestWidget::Options, &TTestWidget::SetOptions)
+      .Property("Font", &TTestWidget::Font)
+      .Property("Sub", &TTestWidget::Sub)
+      .Property("Picture", &TTestWidget::Picture)
+      .Property("MoveObject", &TTestWidget::MoveObject, &TTestWidget::SetMoveObject)
+      .Property("Buddy", &TTestWidget::Buddy, &TTestWidget::SetBuddy)
+      .Property("OnClick", &TTestWidget::OnClick, &TTestWidget::SetOnClick)
+      .Property("Plain", &TTestWidget::Plain)
+      .Property("Tint", &TTestWidget::Tint, ColorIdents())
+      .Property("Extra", &TTestWidget::Extra);
+  RegisterClass<TTestForm, TComponent>("TTestForm")
+      .Property("OnCreate", &TTestForm::OnCreate)
+      .Method("FormCreate", &TTestForm::FormCreate)
+      .Method("ButtonClick", &TTestForm::ButtonClick)
+      .ComponentField("Widget1", &TTestForm::Widget1);
+}
+
+// A bitmap's form data: 4-byte little-endian length, then the BMP file, as hex lines.
+std::string BitmapData(const lyth::TBitmap& bitmap) {
+  std::vector<Byte> bmp = bitmap.SaveToBytes();
+  const auto n = static_cast<std::uint32_t>(bmp.size());
+  std::vector<Byte> data = {Byte(n), Byte(n >> 8), Byte(n >> 16), Byte(n >> 24)};
+  data.insert(data.end(), bmp.begin(), bmp.end());
+  std::string text = "{";
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (i % 32 == 0) text += "\n      ";
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", data[i]);
+    text += hex;
+  }
+  return text + "}";
+}
+
+class FormReader : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterTestClasses(); }
+  TTestForm form;
+};
+
+TEST_F(FormReader, RegistryListsInheritedPropertiesFirstAndCreatesByName) {
+  const lyth::TClassInfo* widget = lyth::FindClass("ttestwidget");
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget, lyth::ClassInfoOf<TTestWidget>());
+  const auto props = widget->Properties();
+  ASSERT_GE(props.size(), 4u);
+  EXPECT_EQ(props[0]->Name, "Name");
+  EXPECT_EQ(props[1]->Name, "Tag");
+  EXPECT_EQ(props[2]->Name, "Small");
+  EXPECT_EQ(widget->FindProperty("MOVEOBJECT")->Kind, lyth::TPropKind::Reference);
+  EXPECT_EQ(widget->FindProperty("onclick")->Kind, lyth::TPropKind::Event);
+  EXPECT_EQ(widget->FindProperty("Font")->Kind, lyth::TPropKind::Object);
+  EXPECT_EQ(lyth::FindClass("TBitmap")->FindProperty("Data")->Kind, lyth::TPropKind::Binary);
+
+  TComponent* created = widget->CreateComponent(form);
+  EXPECT_NE(dynamic_cast<TTestWidget*>(created), nullptr);
+  EXPECT_EQ(created->Owner(), &form);
+  EXPECT_EQ(lyth::ClassNameOf(*created), "TTestWidget");
+  EXPECT_FALSE(lyth::FindClass("TFont")->CanCreate());
+}
+
+TEST_F(FormReader, LoadsEveryPropertyKind) {
+  lyth::TBitmap picture;
+  picture.SetSize(2, 1);
+  picture.ScanLine(0)[0] = 0x11;  // blue of (0, 0)
+  picture.ScanLine(0)[5] = 0x99;  // red of (1, 0)
+  const std::string text = R"(object TestForm: TTestForm
+  Tag = -7
+  OnCreate = FormCreate
+  object Widget1: TTestWidget
+    Small = -128
+    Medium = -32768
+    Left = 2147483647
+    Opacity = 255
+    Size = $FFFF
+    visible = TRUE
+    Caption = 'It''s '#65#$42 +
+      ' joined'
+    Color = clBtnFace
+    Align = tkClient
+    Options = [toA, toC]
+    Font.Charset = ANSI_CHARSET
+    Font.Color = clNavy
+    Font.Height = -35
+    Font.Name = 'Times New Roman'
+    Font.Style = [fsBold, FSITALIC]
+    Sub.Text = ''
+    sub.inner.depth = 3
+    Picture.Data = )" + BitmapData(picture) +
+                           R"(
+    MoveObject = Owner
+    Buddy = Widget2
+    OnClick = ButtonClick
+    Plain = 5
+    Tint = clred
+    Extra.Inner.Depth = -1
+    object Widget2: TTestWidget
+      Color = $FF000010
+      Buddy = Widget1
+      MoveObject = nil
+      Left = 1
+    end
+  end
+end
+)";
+  form.Read(text);
+
+  EXPECT_EQ(form.Name(), "TestForm");
+  EXPECT_EQ(form.Tag(), -7);
+  ASSERT_NE(form.Widget1, nullptr);
+  TTestWidget& w = *form.Widget1;
+  EXPECT_EQ(w.Small(), -128);
+  EXPECT_EQ(w.Medium(), -32768);
+  EXPECT_EQ(w.Left(), 2147483647);
+  EXPECT_EQ(w.Opacity(), 255);
+  EXPECT_EQ(w.Size(), 65535);
+  EXPECT_TRUE(w.Visible());
+  EXPECT_EQ(w.Caption(), "It's AB joined");
+  EXPECT_EQ(w.Color(), lyth::clBtnFace);
+  EXPECT_EQ(w.Align(), tkClient);
+  EXPECT_EQ(w.Options(), (TTestOptions{toA, toC}));
+  EXPECT_EQ(w.Font()->Charset(), lyth::ANSI_CHARSET);
+  EXPECT_EQ(w.Font()->Color(), lyth::clNavy);
+  EXPECT_EQ(w.Font()->Height(), -35);
+  EXPECT_EQ(w.Font()->Name(), "Times New Roman");
+  EXPECT_EQ(w.Font()->Style(), (lyth::TFontStyles{lyth::fsBold, lyth::fsItalic}));
+  EXPECT_EQ(w.Sub()->Inner()->Depth(), 3);
+  // Picture data goes into the existing bitmap, which notifies once.
+  EXPECT_EQ(w.PictureChanges, 1);
+  ASSERT_EQ(w.Picture()->Width(), 2);
+  ASSERT_EQ(w.Picture()->Height(), 1);
+  EXPECT_EQ(w.Picture()->PixelFormat(), lyth::pf24bit);
+  EXPECT_EQ(w.Picture()->ScanLine(0)[0], 0x11);
+  EXPECT_EQ(w.Picture()->ScanLine(0)[5], 0x99);
+  EXPECT_EQ(w.Plain, 5);
+  EXPECT_EQ(w.Tint, lyth::clRed);
+  EXPECT_EQ(w.Extra->Inner()->Depth(), -1);
+  EXPECT_TRUE(w.ResolvedAtLoaded);
+  // References, also forward ones, resolved after the whole form.
+  ASSERT_EQ(form.ComponentCount(), 2);
+  auto* w2 = dynamic_cast<TTestWidget*>(form.Components(1));
+  ASSERT_NE(w2, nullptr);
+  EXPECT_EQ(w.MoveObject(), &form);
+  EXPECT_EQ(w.Buddy(), w2);
+  EXPECT_EQ(w2->Buddy(), &w);
+  EXPECT_EQ(w2->MoveObject(), nullptr);
+  EXPECT_EQ(w2->Color(), lyth::TColor(0xFF000010u));
+  // Nested objects are owned by the root, their parent is the enclosing object.
+  EXPECT_EQ(w2->Owner(), &form);
+  EXPECT_EQ(w2->GetParentComponent(), &w);
+  EXPECT_EQ(w.GetParentComponent(), &form);
+  // csLoading while reading, cleared by Loaded.
+  EXPECT_TRUE(w.LoadingWhileRead);
+  EXPECT_FALSE(w.ComponentState().Contains(lyth::csLoading));
+  EXPECT_FALSE(form.ComponentState().Contains(lyth::csLoading));
+
+  const std::vector<std::string> expected = {"parent:TestForm", "name:Widget1",    "Widget1.Left",
+                                             "picture",         "parent:Widget1",  "name:Widget2",
+                                             "Widget2.Left",    "loaded:TestForm", "loaded:Widget1",
+                                             "loaded:Widget2",  "FormCreate"};
+  EXPECT_EQ(form.Log, expected);
+
+  // The bound event calls the form's method with the sender.
+  ASSERT_TRUE(w.OnClick());
+  w.OnClick()(&w);
+  EXPECT_EQ(form.Log.back(), "ButtonClick:Widget1");
+}
+
+TEST_F(FormReader, ReadsAFormResource) {
+  lyth::ReadFormResource(&form, "TESTCOMPONENTS");
+  ASSERT_NE(form.Widget1, nullptr);
+  EXPECT_EQ(form.Widget1->Caption(), "from a resource");
+  EXPECT_THROW(lyth::ReadFormResource(&form, "NOSUCHFORM"), lyth::EResNotFound);
+}
+
+TEST_F(FormReader, ErrorsNameThePlaceAndLeaveNothingBehind) {
+  const struct {
+    const char* what;
+    std::string text;
+    int line, column;
+    const char* message;
+  } cases[] = {
+      {"unknown class", "object F: TTestForm\n  object W: TNoSuch\n  end\nend", 2, 13,
+       "unknown class TNoSuch"},
+      {"unknown property",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Bogus = 1\n end\nend", 3, 3,
+       "unknown property Bogus of class TTestWidget"},
+      {"unknown sub-property",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Sub.Inner.Deep = 1\n end\nend", 3, 13,
+       "unknown property Deep of class TTestInner"},
+      {"property of a value",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Left.X = 1\n end\nend", 3, 8,
+       "Left of class TTestWidget is not an object"},
+      {"object given a value",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Font = 3\n end\nend", 3, 3,
+       "Font of class TTestWidget is an object"},
+      {"string for an integer",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Left = 'abc'\n end\nend", 3, 10,
+       "property Left of Widget1: a number expected, found a string"},
+      {"byte out of range",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Opacity = 256\n end\nend", 3, 13,
+       "256 is out of range (0..255)"},
+      {"int8 out of range",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Small = -129\n end\nend", 3, 11,
+       "-129 is out of range (-128..127)"},
+      {"integer out of range",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Left = 2147483648\n end\nend", 3, 10,
+       "out of range"},
+      {"number for a Boolean",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Visible = 1\n end\nend", 3, 13,
+       "True or False expected"},
+      {"unknown enum value",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Align = alClient\n end\nend", 3, 11,
+       "alClient is not a TTestAlign value"},
+      {"unknown set member",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Options = [toA, toX]\n end\nend", 3,
+       19, "toX is not a TTestOption value"},
+      {"unknown colour",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Color = clNoColour\n end\nend", 3, 11,
+       "unknown identifier clNoColour"},
+      {"unknown charset",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Font.Charset = 256\n end\nend", 3, 18,
+       "out of range (0..255)"},
+      {"unknown event method",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  OnClick = NoSuchMethod\n end\nend", 3,
+       13, "unknown event method NoSuchMethod"},
+      {"unresolved reference",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Buddy = Nobody\n end\nend", 3, 11,
+       "unresolved reference Nobody"},
+      {"reference of the wrong class",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Buddy = Owner\n end\nend", 3, 11,
+       "Owner is a TTestForm, but property Buddy of Widget1 needs a TTestWidget"},
+      {"duplicate name",
+       "object F: TTestForm\n object Widget1: TTestWidget\n end\n object widget1: TTestWidget\n "
+       "end\nend",
+       4, 9, "already exists"},
+      {"field of another class", "object F: TTestForm\n object Widget1: TComponent\n end\nend", 2,
+       18, "the field TTestForm.Widget1 is a TTestWidget, not a TComponent"},
+      {"component missing for a field",
+       "object F: TTestForm\n object Widget2: TTestWidget\n end\nend", 1, 1,
+       "no component Widget1 for the field TTestForm.Widget1"},
+      {"class that is no component",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  object X: TFont\n  end\n end\nend", 3,
+       13, "TFont is not a component class"},
+      {"form of another class", "object F: TTestWidget\nend", 1, 11,
+       "describes a TTestWidget, but the form is a TTestForm"},
+      {"bad bitmap data",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Picture.Data = {05000000AABB}\n "
+       "end\nend",
+       3, 18, "its length says 5"},
+      {"missing end", "object F: TTestForm\n object Widget1: TTestWidget\n  Left = 1\n end\n", 5, 1,
+       "missing 'end' of object F (begun at line 1)"},
+      {"unterminated string",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Caption = 'abc\n end\nend", 3, 13,
+       "unterminated string"},
+      {"bad hex digit",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Picture.Data = {\n    0A0G}\n "
+       "end\nend",
+       4, 8, "bad hex digit 'G'"},
+      {"odd hex digits",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Picture.Data = {0A0}\n end\nend", 3,
+       22, "odd number of hex digits"},
+      {"unterminated hex data",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Picture.Data = {0A0B\n", 3, 18,
+       "unterminated hex data"},
+      {"missing =", "object F: TTestForm\n object Widget1: TTestWidget\n  Left 1\n end\nend", 3, 8,
+       "'=' expected after the property name"},
+      {"missing value", "object F: TTestForm\n object Widget1: TTestWidget\n  Left = ,\n end\nend",
+       3, 10, "value expected"},
+      {"string expected after +",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Caption = 'a' + 3\n end\nend", 3, 19,
+       "string expected after '+'"},
+      {"bad set",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Options = [toA toB]\n end\nend", 3, 18,
+       "',' or ']' expected"},
+      {"floating point",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Left = 1.5\n end\nend", 3, 11,
+       "only integers"},
+      {"text after the form", "object F: TTestForm\n object Widget1: TTestWidget\n end\nend\nend",
+       5, 1, "text after the end of the form"},
+      {"no object", "Left = 1", 1, 1, "'object' expected"},
+      {"stray character", "object F: TTestForm\n  Tag = 1 ;\nend", 2, 11, "unexpected ';'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestForm root;
+    try {
+      root.Read(c.text);
+      ADD_FAILURE() << "no error";
+      continue;
+    } catch (const lyth::EFormError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(e.Source(), "test.lfm");
+      EXPECT_EQ(e.Line(), c.line) << message;
+      EXPECT_EQ(e.Column(), c.column) << message;
+      EXPECT_NE(message.find(c.message), std::string::npos) << message;
+      EXPECT_EQ(message.rfind("test.lfm, line " + std::to_string(c.line) + ", column " +
+                                  std::to_string(c.column) + ": ",
+                              0),
+                0u)
+          << message;
+    }
+    // Nothing half-built is left: no component, no field, no loading state, no OnCreate.
+    EXPECT_EQ(root.ComponentCount(), 0);
+    EXPECT_EQ(root.Widget1, nullptr);
+    EXPECT_FALSE(root.ComponentState().Contains(lyth::csLoading));
+    EXPECT_EQ(std::count(root.Log.begin(), root.Log.end(), "FormCreate"), 0);
+  }
+}
+
+TEST_F(FormReader, AFailedLoadKeepsTheComponentsTheRootOwnedBefore) {
+  auto* before = new TComponent(&form);
+  EXPECT_THROW(form.Read("object F: TTestForm\n object Widget1: TTestWidget\n  object W3: "
+                         "TTestWidget\n   Left = x\n  end\n end\nend"),
+               lyth::EFormError);
+  ASSERT_EQ(form.ComponentCount(), 1);
+  EXPECT_EQ(form.Components(0), before);
+}
+
+}  // namespace
