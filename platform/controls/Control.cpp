@@ -1,0 +1,233 @@
+#include "platform/controls/Control.h"
+
+#include <algorithm>
+
+#include "platform/controls/Forms.h"
+#include "platform/controls/SurfaceDC.h"
+#include "platform/controls/WinControl.h"
+
+namespace lyth {
+
+void RegisterControlClasses();
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>()) {
+  RegisterControlClasses();
+  font_->OnChange = [this](TObject*) { FontChanged(); };
+}
+
+TControl::~TControl() {
+  Application->ControlDestroying(this);
+  if (parent_) parent_->RemoveControl(this);
+  parent_ = nullptr;
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+  if (AParent == parent_) return;
+  for (TWinControl* p = AParent; p; p = p->Parent())
+    if (p == this) throw EPlatformError("control " + Name() + " cannot be put inside itself");
+  if (parent_) parent_->RemoveControl(this);
+  parent_ = AParent;
+  if (parent_) parent_->InsertControl(this);
+}
+
+void TControl::SetParentComponent(TComponent* Value) {
+  if (auto* window = dynamic_cast<TWinControl*>(Value)) SetParent(window);
+}
+
+TComponent* TControl::GetParentComponent() const {
+  return parent_;
+}
+
+void TControl::SetLeft(int Value) {
+  SetBounds(Value, top_, width_, height_);
+}
+void TControl::SetTop(int Value) {
+  SetBounds(left_, Value, width_, height_);
+}
+void TControl::SetWidth(int Value) {
+  SetBounds(left_, top_, Value, height_);
+}
+void TControl::SetHeight(int Value) {
+  SetBounds(left_, top_, width_, Value);
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  AWidth = std::max(0, AWidth);
+  AHeight = std::max(0, AHeight);
+  if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
+  const TRect old = BoundsRect();
+  const bool resized = AWidth != width_ || AHeight != height_;
+  left_ = ALeft;
+  top_ = ATop;
+  width_ = AWidth;
+  height_ = AHeight;
+  if (parent_ && visible_) {
+    parent_->InvalidateRect(old);
+    parent_->InvalidateRect(BoundsRect());
+  }
+  if (resized) Resize();
+  if (parent_ && align_ != alNone) parent_->Realign();
+}
+
+void TControl::SetClientWidth(int Value) {
+  SetWidth(Value + (width_ - ClientWidth()));
+}
+void TControl::SetClientHeight(int Value) {
+  SetHeight(Value + (height_ - ClientHeight()));
+}
+
+TPoint TControl::ClientOrigin() const {
+  if (!parent_) return {left_, top_};
+  TPoint p = parent_->ClientOrigin();
+  return {p.X + left_, p.Y + top_};
+}
+
+TPoint TControl::ClientToScreen(TPoint P) const {
+  TPoint o = ClientOrigin();
+  return {P.X + o.X, P.Y + o.Y};
+}
+
+TPoint TControl::ScreenToClient(TPoint P) const {
+  TPoint o = ClientOrigin();
+  return {P.X - o.X, P.Y - o.Y};
+}
+
+void TControl::SetAlign(TAlign Value) {
+  if (Value == align_) return;
+  align_ = Value;
+  if (parent_) parent_->Realign();
+}
+
+void TControl::SetVisible(bool Value) {
+  if (Value == visible_) return;
+  visible_ = Value;
+  if (parent_) {
+    parent_->InvalidateRect(BoundsRect());
+    if (align_ != alNone) parent_->Realign();
+  }
+}
+
+bool TControl::Showing() const {
+  return visible_ && parent_ && parent_->Showing();
+}
+
+void TControl::SetEnabled(bool Value) {
+  if (Value == enabled_) return;
+  enabled_ = Value;
+  Invalidate();
+}
+
+void TControl::SetShowHint(bool Value) {
+  parentShowHint_ = false;
+  if (Value == showHint_) return;
+  showHint_ = Value;
+  if (auto* self = dynamic_cast<TWinControl*>(this)) self->ChildShowHintChanged();
+}
+
+void TControl::SetParentShowHint(bool Value) {
+  if (Value == parentShowHint_) return;
+  parentShowHint_ = Value;
+  if (Value) ParentShowHintChanged();
+}
+
+void TControl::ParentShowHintChanged() {
+  if (!parentShowHint_ || !parent_) return;
+  if (parent_->ShowHint() == showHint_) return;
+  showHint_ = parent_->ShowHint();
+  if (auto* self = dynamic_cast<TWinControl*>(this)) self->ChildShowHintChanged();
+}
+
+void TControl::SetColor(TColor Value) {
+  if (Value == color_) return;
+  color_ = Value;
+  Invalidate();
+}
+
+void TControl::SetCaption(const std::string& Value) {
+  if (Value == caption_) return;
+  caption_ = Value;
+  Invalidate();
+}
+
+void TControl::Invalidate() {
+  if (parent_ && visible_) parent_->InvalidateRect(BoundsRect());
+}
+
+void TControl::Update() {
+  if (parent_) parent_->Update();
+}
+
+LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  TMessage message{Msg, WParam, LParam, 0};
+  WndProc(message);
+  return message.Result;
+}
+
+void TControl::WndProc(TMessage&) {}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
+}
+
+void TControl::FontChanged() {
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGraphicControl
+
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TControl(AOwner),
+      dc_(std::make_unique<TControlDC>(nullptr)),
+      canvas_(std::make_unique<TCanvas>(dc_.get())) {}
+
+TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::SyncCanvas() {
+  dc_->SetWindow(Parent());
+  dc_->Origin = {Left(), Top()};
+  dc_->SetClip(BoundsRect());
+}
+
+TCanvas* TGraphicControl::Canvas() {
+  if (!inPaint_) SyncCanvas();
+  return canvas_.get();
+}
+
+void TGraphicControl::PaintClipped(const TRect& Clip) {
+  if (inPaint_ || !Parent()) return;
+  SyncCanvas();
+  dc_->SetClip(IntersectRect(Clip, BoundsRect()));
+  canvas_->Font()->Assign(Font());
+  struct TGuard {
+    TGraphicControl* self;
+    ~TGuard() {
+      self->inPaint_ = false;
+      self->SyncCanvas();
+    }
+  } guard{this};
+  inPaint_ = true;
+  Paint();
+}
+
+}  // namespace lyth

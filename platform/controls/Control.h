@@ -1,0 +1,200 @@
+// Controls: the visual components. TControl carries position, size, alignment, visibility,
+// hints and mouse handling; TGraphicControl is a windowless control painting on its parent.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/backend/Backend.h"
+#include "platform/components/Component.h"
+#include "platform/controls/Windows.h"
+#include "platform/graphics/Graphics.h"
+
+namespace lyth {
+
+class TWinControl;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// Cursor shapes by number (the backends show the default arrow for all of them).
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crNone = -1;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSizeAll = -22;
+constexpr TCursor crHandPoint = -21;
+
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+struct TMessage {
+  UINT Msg = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+  LRESULT Result = 0;
+};
+
+// A control has a parent window (the window it lies in and paints on), which is not its owner:
+// the owner frees it. Coordinates (Left, Top) are client pixels of the parent; for a top-level
+// window they are screen pixels of its outer rectangle.
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return parent_; }
+  // Moves the control into another window (nullptr: none), after the controls already there.
+  virtual void SetParent(TWinControl* AParent);
+  // The form reader's way to set the parent: a TWinControl becomes the parent.
+  void SetParentComponent(TComponent* Value) override;
+  TComponent* GetParentComponent() const override;
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int Value);
+  void SetTop(int Value);
+  void SetWidth(int Value);
+  void SetHeight(int Value);
+  // Moves and resizes in one step; repaints the old and the new area and realigns the parent.
+  virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  TRect BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+  void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
+
+  // The area inside the control in its own pixels, (0, 0) at the top-left of the client area.
+  virtual TRect ClientRect() const { return {0, 0, width_, height_}; }
+  int ClientWidth() const { return ClientRect().Width(); }
+  int ClientHeight() const { return ClientRect().Height(); }
+  // Resizes the control so that its client area gets the given size.
+  virtual void SetClientWidth(int Value);
+  virtual void SetClientHeight(int Value);
+  // Screen position of the client area's (0, 0).
+  virtual TPoint ClientOrigin() const;
+  TPoint ClientToScreen(TPoint P) const;
+  TPoint ScreenToClient(TPoint P) const;
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign Value);
+
+  bool Visible() const { return visible_; }
+  virtual void SetVisible(bool Value);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible, and so is every parent up to a top-level window that is shown.
+  virtual bool Showing() const;
+
+  bool Enabled() const { return enabled_; }
+  virtual void SetEnabled(bool Value);
+
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& Value) { hint_ = Value; }
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool Value);
+  // With ParentShowHint the control follows its parent's ShowHint until ShowHint is written.
+  bool ParentShowHint() const { return parentShowHint_; }
+  void SetParentShowHint(bool Value);
+
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor Value) { cursor_ = Value; }
+
+  TColor Color() const { return color_; }
+  virtual void SetColor(TColor Value);
+  TFont* Font() const { return font_.get(); }
+  void SetFont(TFont* Value) { font_->Assign(Value); }
+
+  // The control's text: a form's title, a hint window's text.
+  const std::string& Caption() const { return caption_; }
+  virtual void SetCaption(const std::string& Value);
+
+  // Queues a repaint of the control's area; painted when the message loop is idle.
+  virtual void Invalidate();
+  // Paints what is queued for the control's window now.
+  virtual void Update();
+  void Repaint() {
+    Invalidate();
+    Update();
+  }
+  void Refresh() { Repaint(); }
+
+  // Sends a message to the control at once (WM_SYSCOMMAND 0xF012 runs the window move loop).
+  LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
+  virtual void WndProc(TMessage& Message);
+
+  // Mouse handling: the platform calls these with control pixels; the inherited ones raise the
+  // events. Click runs on a left-button release inside the control that was pressed.
+  virtual void Click();
+  virtual void DblClick();
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  // The mouse entered or left the control.
+  virtual void MouseEnter() {}
+  virtual void MouseLeave() {}
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TNotifyEvent OnResize;
+
+ protected:
+  // Called after the size changed.
+  virtual void Resize();
+  virtual void FontChanged();
+  // Called when the parent's ShowHint changed (for ParentShowHint).
+  void ParentShowHintChanged();
+
+ private:
+  friend class TWinControl;
+
+  TWinControl* parent_ = nullptr;
+  int left_ = 0;
+  int top_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  TAlign align_ = alNone;
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::string hint_;
+  bool showHint_ = false;
+  bool parentShowHint_ = true;
+  TCursor cursor_ = crDefault;
+  TColor color_ = clBtnFace;
+  std::unique_ptr<TFont> font_;
+  std::string caption_;
+};
+
+class TControlDC;
+
+// A control without a window of its own. It paints on its parent's surface: its Canvas has (0, 0)
+// at the control's top-left and is clipped to the control (and, while painting, to the area being
+// repainted).
+class TGraphicControl : public TControl {
+ public:
+  explicit TGraphicControl(TComponent* AOwner);
+  ~TGraphicControl() override;
+
+  TCanvas* Canvas();
+  // Draws the control; the inherited Paint draws nothing.
+  virtual void Paint() {}
+
+  // The framework's paint of the control, limited to Clip (parent client pixels).
+  void PaintClipped(const TRect& Clip);
+  bool InPaint() const { return inPaint_; }
+
+ private:
+  void SyncCanvas();
+
+  std::unique_ptr<TControlDC> dc_;
+  std::unique_ptr<TCanvas> canvas_;
+  bool inPaint_ = false;
+};
+
+}  // namespace lyth

@@ -1,0 +1,205 @@
+// Forms and the application: TForm, TApplication (message loop, mouse dispatch, hints), TScreen
+// and TMouse, and the globals Application, Screen and Mouse.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/controls/Control.h"
+#include "platform/controls/HintWindow.h"
+#include "platform/controls/WinControl.h"
+
+namespace lyth {
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition {
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
+};
+
+// A top-level window. Left, Top, Width and Height are its outer rectangle on the screen; its
+// controls lie in the client area inside the frame that BorderStyle (or the style word) gives it.
+// A form is created hidden.
+class TForm : public TCustomControl {
+ public:
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+
+  // Completes the creation after the constructor: reads the form resource named after the
+  // registered class (when the program carries one) and then raises OnCreate.
+  // Application->CreateForm calls it; code that creates a form with new calls it itself.
+  virtual void AfterConstruction();
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  // Keeps the client size; the frame changes around it.
+  void SetBorderStyle(TFormBorderStyle Value);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition Value) { position_ = Value; }
+
+  // Hides the form; closing the main form ends the application.
+  void Close();
+
+  // Fills the client area with Color.
+  void Paint() override;
+
+  TNotifyEvent OnCreate;
+  // Kept for form resources; OnCreate always runs after the resource has been read.
+  bool OldCreateOrder = false;
+  int PixelsPerInch = 96;
+  int TextHeight = 13;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CloseRequested() override;
+
+ private:
+  TFormBorderStyle borderStyle_ = bsSizeable;
+  TPosition position_ = poDesigned;
+};
+
+// The program's application object (the global Application). It owns the forms made with
+// CreateForm and the hint window, runs the message loop, dispatches the mouse to controls and
+// times the hints.
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  // Installs the headless backend when none is installed, and makes the hint window.
+  void Initialize();
+  // Creates a form of class T owned by the application: Reference is set as soon as the object
+  // exists, before the form resource is read and OnCreate runs. The first form is the main form.
+  template <typename T>
+  void CreateForm(T*& Reference);
+  // Shows the main form and runs the message loop until Terminate (or the main form is closed).
+  // Returns at once when there is no main form.
+  void Run();
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+  // Handles everything that is pending (input, due hint timers, painting) and returns.
+  void ProcessMessages();
+  // One round of the loop without waiting: input, due timers, painting. True when anything ran.
+  bool HandlePending();
+
+  TForm* MainForm() const { return mainForm_; }
+
+  bool ShowHint() const { return showHint_; }
+  // Off frees the hint window; on creates a new one from HintWindowClass with HintColor.
+  void SetShowHint(bool Value);
+  TColor HintColor() const { return hintColor_; }
+  void SetHintColor(TColor Value);
+  int HintPause() const { return hintPause_; }
+  void SetHintPause(int Ms) { hintPause_ = Ms; }
+  int HintHidePause() const { return hintHidePause_; }
+  void SetHintHidePause(int Ms) { hintHidePause_ = Ms; }
+  // The current hint window (nullptr while hints are off).
+  THintWindow* HintWindow() const { return hintWindow_; }
+  // True while a hint is shown.
+  bool HintShowing() const { return hintShowing_; }
+  // Hides the hint; a new one comes only after the mouse enters another control.
+  void CancelHint();
+
+  // The control that receives the mouse until the button is released.
+  TControl* CaptureControl() const { return capture_; }
+  void SetCaptureControl(TControl* Control);
+  // The control under the mouse.
+  TControl* MouseControl() const { return hover_; }
+
+  // Frees every form and the hint window and starts afresh (not terminated, hints on, no main
+  // form): for tests and tools that run several sessions in one program.
+  void Reset();
+
+  // Used by the framework.
+  void RegisterWindow(TWinControl* Window);
+  void UnregisterWindow(TWinControl* Window);
+  void ControlDestroying(TControl* Control);
+  void MouseMoved(TWinControl* Window, TShiftState Shift, int X, int Y);
+  void MousePressed(TWinControl* Window, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void MouseReleased(TWinControl* Window, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void MouseLeft(TWinControl* Window);
+
+ private:
+  TControl* HitTest(TWinControl* Window, TPoint P);
+  void SetMouseControl(TControl* Control);
+  void HideHint();
+  void ShowHintFor(TControl* Control);
+  bool RunTimers();
+  bool PaintWindows();
+  int WaitTimeout();
+  void FreeHintWindow();
+  void MakeHintWindow();
+
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  bool showHint_ = true;
+  TColor hintColor_ = clInfoBk;
+  int hintPause_ = 500;
+  int hintHidePause_ = 2500;
+  THintWindow* hintWindow_ = nullptr;  // owned through the component list
+  bool hintShowing_ = false;
+  TControl* hintControl_ = nullptr;
+  std::optional<std::uint64_t> hintShowAt_;
+  std::optional<std::uint64_t> hintHideAt_;
+
+  std::vector<TWinControl*> windows_;
+  TControl* capture_ = nullptr;
+  TWinControl* captureWindow_ = nullptr;
+  TControl* hover_ = nullptr;
+  TControl* pressed_ = nullptr;
+  TControl* alive_ = nullptr;  // the control being called; cleared when it is destroyed
+  struct TLastPress {
+    std::uint64_t Time = 0;
+    TPoint Pos;
+    TMouseButton Button = mbLeft;
+    TControl* Control = nullptr;
+    bool Double = false;
+  } lastPress_;
+};
+
+// The screen: its size, and the forms that exist.
+class TScreen {
+ public:
+  int Width() const;
+  int Height() const;
+  int FormCount() const { return static_cast<int>(forms_.size()); }
+  TForm* Forms(int Index) const { return forms_.at(Index); }
+
+  void AddForm(TForm* Form) { forms_.push_back(Form); }
+  void RemoveForm(TForm* Form);
+
+ private:
+  std::vector<TForm*> forms_;
+};
+
+class TMouse {
+ public:
+  // The cursor's position in screen pixels.
+  TPoint CursorPos() const;
+};
+
+extern TApplication* const Application;
+extern TScreen* const Screen;
+extern TMouse* const Mouse;
+
+template <typename T>
+void TApplication::CreateForm(T*& Reference) {
+  static_assert(std::is_base_of_v<TForm, T>, "CreateForm makes forms");
+  T* form = new T(this);  // owned by the application from its base constructor on
+  Reference = form;
+  form->AfterConstruction();
+  if (!mainForm_) {
+    mainForm_ = form;
+    form->HandleNeeded();
+  }
+}
+
+}  // namespace lyth

@@ -1,0 +1,180 @@
+// Windowed controls: TWinControl owns a 24-bit surface, its child controls and, at the top
+// level, a native window of the backend. TCustomControl adds a canvas and a Paint.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+#include "platform/controls/Control.h"
+#include "platform/controls/Windows.h"
+#include "platform/graphics/Gdi.h"
+
+namespace lyth {
+
+// What a window is created with: its style words and its window class's style.
+struct TCreateParams {
+  std::string Caption;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  TWinControl* WndParent = nullptr;
+  DWORD WindowClassStyle = 0;  // CS_SAVEBITS ...
+};
+
+class TWindowDC;
+
+// A control with a window. Its surface holds the client area's pixels; a child window (a panel on
+// a form) is copied into its parent's surface after it paints. A top-level window (no parent)
+// gets a native window from the backend when its Handle is first needed.
+//
+// Painting: Invalidate adds to the window's update area (one rectangle per window); when the
+// message loop is idle the window repaints it from its own Paint up: its own Paint, then every
+// visible graphic child meeting the area in creation order, then the child windows; then the
+// changed pixels are presented.
+class TWinControl : public TControl, public TWindowHandle, public TNativeWindowClient {
+ public:
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+
+  // The window, made on first use.
+  HWND Handle();
+  bool HandleAllocated() const { return handleAllocated_; }
+  void HandleNeeded() { Handle(); }
+  // Destroys the native window (the control keeps its state; the next Handle makes a new one).
+  void DestroyHandle();
+  TNativeWindow* NativeWindow() const { return native_.get(); }
+
+  // Child controls in the order they were put into this window.
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int Index) const { return controls_.at(Index); }
+  // The topmost visible child at P (client pixels): child windows above graphic controls, later
+  // ones above earlier ones; disabled ones only with AllowDisabled. nullptr when none.
+  TControl* ControlAtPos(TPoint P, bool AllowDisabled) const;
+
+  TRect ClientRect() const override;
+  TPoint ClientOrigin() const override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void SetVisible(bool Value) override;
+  bool Showing() const override;
+  // Shows or hides the window; a top-level window is shown activated or not.
+  void ShowWindowState(bool Visible, bool Activate);
+  void SetCaption(const std::string& Value) override;
+
+  // The window style words (GetWindowLongA / SetWindowLongA).
+  DWORD WindowStyle();
+  DWORD WindowExStyle();
+  void SetWindowStyle(DWORD Value);
+  void SetWindowExStyle(DWORD Value);
+  // The frame of a top-level window around its client area (none for child windows).
+  TRect FrameInsets();
+
+  // Lays out the aligned children again.
+  void Realign();
+  // Adds R (client pixels) to the update area.
+  void InvalidateRect(const TRect& R);
+  void Invalidate() override;
+  void Update() override;
+  TRect UpdateArea() const { return update_; }
+  // True while the window repaints its update area.
+  bool InPaint() const { return inPaint_; }
+  // Paints the pending update areas of this window and its child windows into the surface.
+  // Returns the changed area (client pixels); a top-level window also presents it.
+  TRect PaintPending();
+  // True when this window or a child window has something to repaint.
+  bool PaintQueued() const;
+
+  // The surface (client size, 24-bit).
+  TPixelView Surface();
+  // Pixels of the surface changed outside a paint (drawing on a window context): show them.
+  void SurfaceChanged(const TRect& Area);
+
+  // TWindowHandle
+  HDC AcquireDC() override;
+  void ReleaseDC(HDC dc) override;
+
+  // TNativeWindowClient (top-level windows)
+  TPixelView NativeSurface() override { return Surface(); }
+  void NativeMouseMove(TShiftState Shift, int X, int Y) override;
+  void NativeMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void NativeMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void NativeMouseLeave() override;
+  void NativeClose() override;
+  void NativeMoved(int Left, int Top) override;
+
+  void WndProc(TMessage& Message) override;
+
+  // Accepted for form resources; no docking is done.
+  bool UseDockManager() const { return useDockManager_; }
+  void SetUseDockManager(bool Value) { useDockManager_ = Value; }
+
+ protected:
+  virtual void CreateParams(TCreateParams& Params);
+  // Makes the native window of a top-level window.
+  virtual void CreateWnd();
+  // The area in which aligned children are placed; the default is the client rectangle.
+  virtual void AdjustClientRect(TRect& Rect);
+  virtual void AlignControls(TControl* AControl, TRect& Rect);
+  // Draws the window's own pixels inside Clip (client pixels); the children follow.
+  virtual void PaintWindow(const TRect& Clip);
+  // The style words changed (the previous values are given).
+  virtual void StyleChanged(DWORD OldStyle, DWORD OldExStyle);
+  // The user asked to close a top-level window.
+  virtual void CloseRequested();
+  // Shows or hides the native window.
+  void ShowNative(bool Visible, bool Activate);
+
+ private:
+  friend class TControl;
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  void ResizeSurface();
+  void PaintArea(const TRect& Area);
+  void CopyChildWindow(TWinControl* Child, const TRect& Area);
+  void PlaceNative();
+  void ChildShowHintChanged();
+  void EnsureStyle();
+
+  std::vector<TControl*> controls_;
+  bool handleAllocated_ = false;
+  bool styleKnown_ = false;
+  DWORD style_ = 0;
+  DWORD exStyle_ = 0;
+  DWORD classStyle_ = 0;
+  std::unique_ptr<TNativeWindow> native_;
+  bool nativeVisible_ = false;
+  std::vector<std::uint8_t> bits_;
+  int surfaceWidth_ = 0;
+  int surfaceHeight_ = 0;
+  TRect update_;
+  bool inPaint_ = false;
+  int aligning_ = 0;
+  bool useDockManager_ = false;
+  std::vector<std::unique_ptr<TWindowDC>> dcs_;
+};
+
+// A windowed control that paints itself: a canvas over its surface and a virtual Paint.
+class TCustomControl : public TWinControl {
+ public:
+  explicit TCustomControl(TComponent* AOwner);
+  ~TCustomControl() override;
+
+  // While painting, clipped to the area being repainted; otherwise the whole client area, and
+  // what is drawn is shown at once.
+  TCanvas* Canvas();
+  virtual void Paint() {}
+
+ protected:
+  void PaintWindow(const TRect& Clip) override;
+
+ private:
+  std::unique_ptr<TWindowDC> dc_;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+}  // namespace lyth

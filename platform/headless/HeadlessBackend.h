@@ -1,0 +1,128 @@
+// The headless backend: top-level windows composited onto a virtual screen, a virtual clock and
+// injected input. Tests and tools drive the application through it.
+//
+//   auto owned = std::make_unique<THeadlessBackend>();
+//   THeadlessBackend& headless = *owned;
+//   SetBackend(std::move(owned));
+//   ... create and show forms ...
+//   headless.RunUntilIdle();                  // paints what is queued
+//   headless.MoveMouse(140, 160);             // input is queued in order ...
+//   headless.Press(); headless.Release();
+//   headless.RunUntilIdle();                  // ... and delivered here, one event at a time
+//   headless.AdvanceClock(600);               // hint timing runs on the virtual clock
+//   headless.SnapshotScreen("screen.png");
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+
+namespace lyth {
+
+class THeadlessWindow;
+
+class THeadlessBackend final : public TBackend {
+ public:
+  explicit THeadlessBackend(int ScreenWidth = 1024, int ScreenHeight = 768);
+  ~THeadlessBackend() override;
+
+  // TBackend
+  std::unique_ptr<TNativeWindow> CreateNativeWindow(TNativeWindowClient& Client,
+                                                    const TNativeWindowParams& Params) override;
+  TScreenDevice& Screen() override;
+  TPoint CursorPos() override { return cursor_; }
+  std::uint64_t NowMs() override { return clock_; }
+  // Delivers the next queued event. With nothing queued, "waiting" moves the virtual clock by
+  // TimeoutMs; a loop that waits more than ten virtual minutes with nothing queued is stopped
+  // with EPlatformError, since no input can ever come.
+  bool DispatchEvents(int TimeoutMs) override;
+
+  // Input, queued in order and delivered by RunUntilIdle (or by the application's loop). The
+  // mouse goes to the window that has the capture, else to the window under the cursor; hint
+  // pop-ups let it through. The cursor moves when the movement is delivered.
+  void MoveMouse(int X, int Y);
+  void Press(TMouseButton Button = mbLeft);
+  void Release(TMouseButton Button = mbLeft);
+  // MoveMouse, Press, Release.
+  void Click(int X, int Y, TMouseButton Button = mbLeft);
+  // The user closes the window (its close box).
+  void CloseWindow(TNativeWindow* Window);
+  // Queued events not yet delivered.
+  std::size_t PendingEvents() const { return queue_.size(); }
+
+  // Delivers the queued input and runs the application's timers and painting until nothing is
+  // left. EPlatformError when that never ends (a paint that always invalidates again).
+  void RunUntilIdle();
+  // Runs until idle, moves the virtual clock by Ms, runs until idle again.
+  void AdvanceClock(std::uint64_t Ms);
+
+  // The virtual screen: the desktop (a plain colour, or pixels drawn into Desktop()) under the
+  // windows in z-order, topmost windows above the others, decorated windows with their frame.
+  TPixelView Desktop();
+  void FillDesktop(TColor Color);
+  // What the user sees at (X, Y), 0x00BBGGRR.
+  TColor ScreenPixel(int X, int Y);
+  // A copy of what the user sees.
+  std::vector<std::uint8_t> CaptureScreen(int& Width, int& Height);
+  void SnapshotScreen(const std::string& FileName);
+  // The window's client area as last presented.
+  void SnapshotWindow(TNativeWindow* Window, const std::string& FileName);
+  TPixelView PresentedPixels(TNativeWindow* Window);
+
+  // Windows, bottom first (topmost ones last).
+  std::vector<TNativeWindow*> Windows() const;
+  bool IsDecorated(TNativeWindow* Window) const;
+  bool IsTopmost(TNativeWindow* Window) const;
+  bool IsPopup(TNativeWindow* Window) const;
+  const std::string& Title(TNativeWindow* Window) const;
+  // How many times the window presented pixels, and the last area presented.
+  int PresentCount(TNativeWindow* Window) const;
+  TRect LastPresented(TNativeWindow* Window) const;
+  TNativeWindow* CaptureWindow() const;
+
+ private:
+  friend class THeadlessWindow;
+  enum class TKind { Move, Press, Release, Close };
+  struct TEvent {
+    TKind Kind;
+    int X = 0;
+    int Y = 0;
+    TMouseButton Button = mbLeft;
+    THeadlessWindow* Window = nullptr;
+  };
+  class THeadlessScreen;
+
+  void Deliver(const TEvent& Event);
+  THeadlessWindow* WindowAt(TPoint P, bool& InClient) const;
+  THeadlessWindow* Target(TPoint P, bool& InClient) const;
+  TShiftState Shift() const;
+  void Compose();
+  void Dirty() { dirty_ = true; }
+  void Raise(THeadlessWindow* Window);
+  void Forget(THeadlessWindow* Window);
+  void MoveLoop(THeadlessWindow* Window);
+  std::vector<THeadlessWindow*> ZOrder() const;
+
+  int width_;
+  int height_;
+  std::uint64_t clock_ = 0;
+  std::uint64_t idleWaited_ = 0;
+  TPoint cursor_;
+  bool buttons_[3] = {false, false, false};
+  std::deque<TEvent> queue_;
+  std::vector<THeadlessWindow*> windows_;  // bottom first
+  THeadlessWindow* hover_ = nullptr;
+  THeadlessWindow* capture_ = nullptr;
+  THeadlessWindow* grab_ = nullptr;  // the window pressed on, until all buttons are up
+  std::vector<std::uint8_t> desktop_;
+  std::vector<std::uint8_t> composed_;
+  bool dirty_ = true;
+  std::unique_ptr<THeadlessScreen> screen_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace lyth
