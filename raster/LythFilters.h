@@ -1,0 +1,27 @@
+// Raster filters that turn hard-edged drawings into soft maps: a diagonal blur, a four-neighbour
+// smoothing of a rectangle and a 2 x 2 halving. All work per byte, in integer arithmetic, and every
+// average is a sum of four bytes shifted right by 2.
+#pragma once
+
+#include "platform/graphics/Graphics.h"
+
+namespace lyth {
+
+// Runs BlurPass(Bitmap, 1) Times times; Times below 1 leaves the bitmap unchanged.
+void BlurBitmap(TBitmap* Bitmap, int Times);
+
+// One in-place pass over a pf24bit bitmap: every pixel, top to bottom and left to right, becomes
+// the mean of its four diagonal neighbours at Distance (falling back to its own row or column at
+// the edges). Samples already written in this pass are read with their new values. Distance 0
+// (or below) does nothing.
+void BlurPass(TBitmap* Bitmap, int Distance);
+
+// In-place mean of the four direct neighbours over columns X1..X2 and rows Y1..Y2 (inclusive,
+// corners in either order), clamped one pixel inside the border. Leaves the bitmap pf24bit.
+void SmoothRect(TBitmap* Bitmap, int X1, int Y1, int X2, int Y2);
+
+// Makes Dest (resized in place) half the size of Source, each pixel the mean of a 2 x 2 block;
+// a last odd row or column is dropped. Both are left pf24bit. Source and Dest may be the same.
+void HalveBitmap(TBitmap* Source, TBitmap* Dest);
+
+}  // namespace lyth

@@ -1,0 +1,515 @@
+// Map blending, opacity conversion, fills, screen grabs and the raster filters, byte for byte.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <vector>
+
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
+#include "raster/LythFilters.h"
+#include "raster/LythGraphics.h"
+
+namespace lyth {
+namespace detail {
+// Test names and failure messages show the implementation by name.
+void PrintTo(const TBlendRowImpl& impl, std::ostream* os) {
+  *os << impl.Name;
+}
+}  // namespace detail
+
+namespace {
+
+using ByteFn = std::function<Byte(int x, int y, int k)>;
+using Grid = std::vector<std::vector<int>>;  // rows of one channel
+
+std::unique_ptr<TBitmap> MakeBitmap(int width, int height, const ByteFn& fn) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    Byte* row = bitmap->ScanLine(y);
+    for (int x = 0; x < width; ++x)
+      for (int k = 0; k < 3; ++k) row[3 * x + k] = fn(x, y, k);
+  }
+  return bitmap;
+}
+
+std::unique_ptr<TBitmap> Uniform(int width, int height, Byte value) {
+  return MakeBitmap(width, height, [=](int, int, int) { return value; });
+}
+
+// A bitmap holding `grid` in channel k and zero in the other two.
+std::unique_ptr<TBitmap> FromGrid(const Grid& grid, int k) {
+  return MakeBitmap(int(grid[0].size()), int(grid.size()),
+                    [&](int x, int y, int c) { return Byte(c == k ? grid[y][x] : 0); });
+}
+
+Grid Channel(const TBitmap& bitmap, int k) {
+  Grid grid(bitmap.Height(), std::vector<int>(bitmap.Width()));
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) grid[y][x] = bitmap.ScanLine(y)[3 * x + k];
+  return grid;
+}
+
+std::vector<Byte> AllBytes(const TBitmap& bitmap) {
+  std::vector<Byte> bytes;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    bytes.insert(bytes.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + 3 * bitmap.Width());
+  return bytes;
+}
+
+Byte Blend(int s, int a, int d) {
+  return Byte((s * a + (255 - a) * d) >> 8);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opacity
+
+TEST(Opacity, PercentToByteAndGrey) {
+  const struct {
+    int percent;
+    int byte;
+  } cases[] = {{0, 0}, {25, 63}, {35, 89}, {50, 127}, {75, 191}, {100, 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.percent);
+    EXPECT_EQ(PercentToByte(TOpacity(c.percent)), c.byte);
+    const TColor grey = OpacityToGray(TOpacity(c.percent));
+    EXPECT_EQ(grey, c.byte * 0x010101);
+    EXPECT_EQ(GetRValue(grey), c.byte);
+    EXPECT_EQ(GetGValue(grey), c.byte);
+    EXPECT_EQ(GetBValue(grey), c.byte);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// BlendMaps
+
+TEST(BlendMaps, ByteValues) {
+  const struct {
+    int s, a, d, expected;
+  } cases[] = {
+      {200, 128, 100, 149},                                      // divisor 256, truncating
+      {255, 255, 0, 254},   {255, 255, 200, 254},                // full alpha never reaches 255
+      {0, 255, 77, 0},      {0, 255, 255, 0},                    //
+      {123, 0, 255, 254},   {123, 0, 100, 99},    {9, 0, 0, 0},  // alpha 0 still darkens
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "s=" << c.s << " a=" << c.a << " d=" << c.d);
+    auto source = Uniform(1, 1, Byte(c.s));
+    auto alpha = Uniform(1, 1, Byte(c.a));
+    auto canvas = Uniform(1, 1, Byte(c.d));
+    BlendMaps(source.get(), 0, 0, 1, 1, alpha.get(), 0, 0, canvas->Canvas(), 0, 0);
+    EXPECT_EQ(AllBytes(*canvas), std::vector<Byte>(3, Byte(c.expected)));
+  }
+}
+
+TEST(BlendMaps, EachChannelUsesItsOwnAlphaByte) {
+  const Byte s[3] = {200, 100, 50}, a[3] = {255, 0, 0}, d[3] = {10, 20, 30};
+  auto source = MakeBitmap(1, 1, [&](int, int, int k) { return s[k]; });
+  auto alpha = MakeBitmap(1, 1, [&](int, int, int k) { return a[k]; });
+  auto canvas = MakeBitmap(1, 1, [&](int, int, int k) { return d[k]; });
+  BlendMaps(source.get(), 0, 0, 1, 1, alpha.get(), 0, 0, canvas->Canvas(), 0, 0);
+  EXPECT_EQ(AllBytes(*canvas), (std::vector<Byte>{199, 19, 29}));
+}
+
+TEST(BlendMaps, EmptyRegionOrMissingObjectChangesNothing) {
+  auto source = Uniform(4, 4, 200);
+  auto alpha = Uniform(4, 4, 128);
+  auto canvas = Uniform(4, 4, 100);
+  const auto before = AllBytes(*canvas);
+  BlendMaps(source.get(), 0, 0, 0, 4, alpha.get(), 0, 0, canvas->Canvas(), 0, 0);
+  BlendMaps(source.get(), 0, 0, 4, 0, alpha.get(), 0, 0, canvas->Canvas(), 0, 0);
+  BlendMaps(nullptr, 0, 0, 4, 4, alpha.get(), 0, 0, canvas->Canvas(), 0, 0);
+  BlendMaps(source.get(), 0, 0, 4, 4, nullptr, 0, 0, canvas->Canvas(), 0, 0);
+  EXPECT_EQ(AllBytes(*canvas), before);
+
+  // Without a canvas the maps are not even converted.
+  source->SetPixelFormat(pf32bit);
+  alpha->SetPixelFormat(pf32bit);
+  BlendMaps(source.get(), 0, 0, 4, 4, alpha.get(), 0, 0, nullptr, 0, 0);
+  EXPECT_EQ(source->PixelFormat(), pf32bit);
+  EXPECT_EQ(alpha->PixelFormat(), pf32bit);
+}
+
+TEST(BlendMaps, ConvertsOtherFormatsTo24Bit) {
+  auto source = MakeBitmap(3, 2, [](int x, int y, int k) { return Byte(40 * x + 70 * y + k); });
+  auto alpha = Uniform(3, 2, 255);  // white survives the 8-bit palette exactly
+  auto canvas = Uniform(3, 2, 10);
+  const auto sourceBytes = AllBytes(*source);
+  source->SetPixelFormat(pf32bit);
+  alpha->SetPixelFormat(pf8bit);
+  BlendMaps(source.get(), 0, 0, 3, 2, alpha.get(), 0, 0, canvas->Canvas(), 0, 0);
+  EXPECT_EQ(source->PixelFormat(), pf24bit);
+  EXPECT_EQ(alpha->PixelFormat(), pf24bit);
+  EXPECT_EQ(AllBytes(*source), sourceBytes);
+  std::vector<Byte> expected;
+  for (Byte s : sourceBytes) expected.push_back(Blend(s, 255, 10));
+  EXPECT_EQ(AllBytes(*canvas), expected);
+}
+
+TEST(BlendMaps, RegionPastTheMapsIsBlendedOnlyInsideThem) {
+  auto source = Uniform(3, 4, 200);  // the region is 4 x 3 at (0, 0) in both maps
+  auto alpha = Uniform(5, 2, 128);
+  auto canvas = Uniform(6, 6, 100);
+  BlendMaps(source.get(), 0, 0, 4, 3, alpha.get(), 0, 0, canvas->Canvas(), 1, 1);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool blended = x >= 1 && x < 4 && y >= 1 && y < 3;
+      ASSERT_EQ(canvas->ScanLine(y)[3 * x], blended ? 149 : 100) << x << "," << y;
+    }
+}
+
+// Blends a 5 x 4 region taken from offsets inside larger maps onto a 9 x 7 canvas at (X, Y) and
+// checks every canvas byte: blended where the region covers the canvas, untouched elsewhere.
+class BlendMapsPlacement : public testing::TestWithParam<TPoint> {};
+
+TEST_P(BlendMapsPlacement, ClipsToTheCanvasAndTouchesNothingElse) {
+  constexpr int kW = 5, kH = 4, kSX = 2, kSY = 1, kAX = 1, kAY = 3;
+  auto sourceByte = [](int x, int y, int k) { return Byte(31 * x + 17 * y + 5 * k + 3); };
+  auto alphaByte = [](int x, int y, int k) { return Byte(53 * x + 29 * y + 81 * k + 7); };
+  auto canvasByte = [](int x, int y, int k) { return Byte(11 * x + 37 * y + 101 * k + 1); };
+  auto source = MakeBitmap(kSX + kW + 1, kSY + kH + 2, sourceByte);
+  auto alpha = MakeBitmap(kAX + kW, kAY + kH, alphaByte);
+  auto canvas = MakeBitmap(9, 7, canvasByte);
+  const TPoint at = GetParam();
+
+  BlendMaps(source.get(), kSX, kSY, kW, kH, alpha.get(), kAX, kAY, canvas->Canvas(), at.X, at.Y);
+
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x)
+      for (int k = 0; k < 3; ++k) {
+        const long long i = (long long)x - at.X, j = (long long)y - at.Y;
+        const bool covered = i >= 0 && i < kW && j >= 0 && j < kH;
+        const int d = canvasByte(x, y, k);
+        const int expected = covered ? Blend(sourceByte(kSX + int(i), kSY + int(j), k),
+                                             alphaByte(kAX + int(i), kAY + int(j), k), d)
+                                     : d;
+        ASSERT_EQ(canvas->ScanLine(y)[3 * x + k], expected)
+            << "x=" << x << " y=" << y << " k=" << k;
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, BlendMapsPlacement,
+                         testing::Values(TPoint{2, 1}, TPoint{0, 0}, TPoint{4, 3},  // inside
+                                         TPoint{-2, -1}, TPoint{-4, 5}, TPoint{7, -3},
+                                         TPoint{6, 5},  // partly outside
+                                         TPoint{-5, 0}, TPoint{9, 0}, TPoint{0, 7},
+                                         TPoint{1000, 1000}, TPoint{-100000, -3},
+                                         TPoint{INT_MIN, INT_MIN}, TPoint{INT_MAX, INT_MAX}));
+
+// ---------------------------------------------------------------------------------------------
+// The fast row blends against the reference
+
+class BlendRowImpl : public testing::TestWithParam<detail::TBlendRowImpl> {};
+
+TEST_P(BlendRowImpl, MatchesTheReferenceForEveryByteTriple) {
+  const detail::TBlendRowFn fn = GetParam().Row;
+  // One row per source value s; within it byte j has d = j % 256 and a = (j / 256 + d) % 256, so
+  // every (a, d) pair appears once and alpha changes from byte to byte.
+  constexpr std::size_t kRow = 65536;
+  std::vector<Byte> alpha(kRow), dest(kRow), expected(kRow);
+  for (std::size_t j = 0; j < kRow; ++j) alpha[j] = Byte((j >> 8) + j);
+  for (int s = 0; s < 256; ++s) {
+    const std::vector<Byte> source(kRow, Byte(s));
+    for (std::size_t j = 0; j < kRow; ++j) dest[j] = expected[j] = Byte(j);
+    detail::BlendRowScalar(expected.data(), source.data(), alpha.data(), kRow);
+    fn(dest.data(), source.data(), alpha.data(), kRow);
+    if (dest != expected) {
+      for (std::size_t j = 0; j < kRow; ++j)
+        ASSERT_EQ(dest[j], expected[j])
+            << "s=" << s << " a=" << int(alpha[j]) << " d=" << (j & 255);
+    }
+  }
+}
+
+TEST_P(BlendRowImpl, MatchesTheReferenceOnShortAndUnalignedRows) {
+  const detail::TBlendRowFn fn = GetParam().Row;
+  std::mt19937 random(12345);
+  constexpr std::size_t kGuard = 40;
+  for (int pixels = 1; pixels <= 67; ++pixels) {
+    for (int offset = 0; offset < 4; ++offset) {
+      const std::size_t count = std::size_t(pixels) * 3;
+      std::vector<Byte> source(count + offset), alpha(count + offset);
+      std::vector<Byte> dest(count + offset + kGuard);
+      for (auto* v : {&source, &alpha, &dest})
+        for (Byte& b : *v) b = Byte(random());
+      std::vector<Byte> expected = dest;
+      detail::BlendRowScalar(expected.data() + offset, source.data() + offset,
+                             alpha.data() + offset, count);
+      fn(dest.data() + offset, source.data() + offset, alpha.data() + offset, count);
+      ASSERT_EQ(dest, expected) << "pixels=" << pixels << " offset=" << offset;
+    }
+  }
+}
+
+TEST_P(BlendRowImpl, BlockBlendsEveryRowWithItsOwnStrides) {
+  const detail::TBlendBlockFn block = GetParam().Block;
+  std::mt19937 random(777);
+  for (int pixels : {1, 5, 6, 11, 12, 18, 375}) {
+    const int rows = 7;
+    const std::size_t count = std::size_t(pixels) * 3;
+    const std::ptrdiff_t destStride = std::ptrdiff_t(count) + 1, sourceStride = destStride + 8,
+                         alphaStride = destStride + 29;
+    std::vector<Byte> source(sourceStride * rows), alpha(alphaStride * rows);
+    std::vector<Byte> dest(destStride * rows);
+    for (auto* v : {&source, &alpha, &dest})
+      for (Byte& b : *v) b = Byte(random());
+    std::vector<Byte> expected = dest;
+    for (int r = 0; r < rows; ++r)
+      detail::BlendRowScalar(expected.data() + r * destStride, source.data() + r * sourceStride,
+                             alpha.data() + r * alphaStride, count);
+    block({dest.data(), destStride, source.data(), sourceStride, alpha.data(), alphaStride, count,
+           rows});
+    ASSERT_EQ(dest, expected) << "pixels=" << pixels;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Impls, BlendRowImpl, testing::ValuesIn(detail::BlendRowImpls()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(BlendRow, DispatchedFunctionsAreAmongTheTestedOnes) {
+  bool row = false, block = false;
+  for (const auto& impl : detail::BlendRowImpls()) {
+    row |= impl.Row == detail::BlendRow();
+    block |= impl.Block == detail::BlendBlock();
+  }
+  EXPECT_TRUE(row);
+  EXPECT_TRUE(block);
+}
+
+// ---------------------------------------------------------------------------------------------
+// FillBitmap and GrabScreen
+
+TEST(FillBitmap, FillsEveryPixelAndKeepsTheBrush) {
+  auto bitmap = Uniform(7, 3, 33);
+  bitmap->Canvas()->Brush()->SetColor(clWhite);
+  bitmap->Canvas()->Brush()->SetStyle(bsClear);
+  FillBitmap(bitmap.get(), RGB(10, 20, 30));
+  EXPECT_EQ(bitmap->Canvas()->Brush()->Color(), clWhite);
+  EXPECT_EQ(bitmap->Canvas()->Brush()->Style(), bsClear);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const Byte* p = bitmap->ScanLine(y) + 3 * x;
+      ASSERT_EQ(p[0], 30);  // blue, green, red
+      ASSERT_EQ(p[1], 20);
+      ASSERT_EQ(p[2], 10);
+    }
+}
+
+class GrabScreenTest : public testing::Test {
+ protected:
+  static Byte ScreenByte(int x, int y, int k) { return Byte(k == 0 ? x : k == 1 ? y : x ^ y); }
+
+  void SetUp() override {
+    TPixelView pixels = screen_.Pixels();
+    for (int y = 0; y < pixels.Height; ++y)
+      for (int x = 0; x < pixels.Width; ++x)
+        for (int k = 0; k < 3; ++k) pixels.At(x, y)[k] = ScreenByte(x, y, k);
+    SetScreenDevice(&screen_);
+  }
+  void TearDown() override { SetScreenDevice(nullptr); }
+
+  TVirtualScreen screen_{64, 48};
+};
+
+TEST_F(GrabScreenTest, InclusiveRectangleGivesSizeAndPixels) {
+  TBitmap bitmap;
+  GrabScreen(&bitmap, Rect(10, 20, 19, 24));
+  ASSERT_EQ(bitmap.Width(), 10);
+  ASSERT_EQ(bitmap.Height(), 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 10; ++x)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(bitmap.ScanLine(y)[3 * x + k], ScreenByte(10 + x, 20 + y, k));
+}
+
+TEST_F(GrabScreenTest, KeepsThePixelFormatAndCopiesOnlyWhatIsOnScreen) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf32bit);
+  GrabScreen(&bitmap, Rect(60, -2, 67, 3));  // runs past the right and top edges
+  ASSERT_EQ(bitmap.PixelFormat(), pf32bit);
+  ASSERT_EQ(bitmap.Width(), 8);
+  ASSERT_EQ(bitmap.Height(), 6);
+  for (int y = 2; y < 6; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(bitmap.ScanLine(y)[4 * x + k], ScreenByte(60 + x, y - 2, k));
+  GrabScreen(nullptr, Rect(0, 0, 3, 3));  // nothing to do, no crash
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filters
+
+TEST(BlurPass, DiagonalExamples) {
+  const struct {
+    Grid input, expected;
+  } cases[] = {
+      {{{0, 0, 0}, {0, 255, 0}, {0, 0, 0}},  //
+       {{63, 15, 67}, {19, 32, 20}, {12, 12, 16}}},
+      {{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 255, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+       {{0, 0, 0, 0, 0},
+        {0, 63, 0, 63, 0},
+        {15, 0, 31, 0, 15},
+        {3, 11, 0, 11, 3},
+        {3, 1, 5, 2, 4}}},
+  };
+  for (const auto& c : cases) {
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(testing::Message()
+                   << c.input.size() << "x" << c.input.size() << " channel " << k);
+      auto bitmap = FromGrid(c.input, k);
+      BlurPass(bitmap.get(), 1);
+      EXPECT_EQ(Channel(*bitmap, k), c.expected);
+      const Grid zeros(c.input.size(), std::vector<int>(c.input.size(), 0));
+      EXPECT_EQ(Channel(*bitmap, (k + 1) % 3), zeros);
+      EXPECT_EQ(Channel(*bitmap, (k + 2) % 3), zeros);
+    }
+  }
+}
+
+TEST(BlurPass, OnePixelAndDistanceZeroAreUnchanged) {
+  auto single = MakeBitmap(1, 1, [](int, int, int k) { return Byte(50 + 70 * k); });
+  BlurPass(single.get(), 1);
+  EXPECT_EQ(AllBytes(*single), (std::vector<Byte>{50, 120, 190}));
+
+  auto bitmap = MakeBitmap(6, 5, [](int x, int y, int k) { return Byte(x * 40 + y * 9 + k); });
+  const auto before = AllBytes(*bitmap);
+  BlurPass(bitmap.get(), 0);
+  EXPECT_EQ(AllBytes(*bitmap), before);
+}
+
+TEST(BlurBitmap, TimesCountsPasses) {
+  auto pattern = [](int x, int y, int k) { return Byte((x * 97 + y * 61 + k * 13) % 256); };
+  for (int times : {-1, 0, 1, 3}) {
+    SCOPED_TRACE(times);
+    auto blurred = MakeBitmap(9, 7, pattern);
+    auto passes = MakeBitmap(9, 7, pattern);
+    BlurBitmap(blurred.get(), times);
+    for (int i = 0; i < times; ++i) BlurPass(passes.get(), 1);
+    EXPECT_EQ(AllBytes(*blurred), AllBytes(*passes));
+  }
+  auto once = MakeBitmap(9, 7, pattern);
+  BlurBitmap(once.get(), 1);
+  EXPECT_NE(AllBytes(*once), AllBytes(*MakeBitmap(9, 7, pattern)));
+}
+
+TEST(SmoothRect, FourNeighbourExampleWithCornersInEitherOrder) {
+  const Grid input = {{0, 0, 0, 0}, {0, 100, 200, 0}, {0, 40, 80, 0}, {0, 0, 0, 0}};
+  const Grid expected = {{0, 0, 0, 0}, {0, 60, 35, 0}, {0, 35, 17, 0}, {0, 0, 0, 0}};
+  const struct {
+    int x1, y1, x2, y2;
+  } rects[] = {{3, 3, 0, 0}, {0, 0, 3, 3}, {3, 0, 0, 3}, {-10, -10, 10, 10}};
+  for (const auto& r : rects) {
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(testing::Message()
+                   << r.x1 << "," << r.y1 << "," << r.x2 << "," << r.y2 << " channel " << k);
+      auto bitmap = FromGrid(input, k);
+      SmoothRect(bitmap.get(), r.x1, r.y1, r.x2, r.y2);
+      EXPECT_EQ(Channel(*bitmap, k), expected);
+    }
+  }
+}
+
+TEST(SmoothRect, PartOfTheBitmapOnly) {
+  auto pattern = [](int x, int y, int k) { return Byte(x * 30 + y * 50 + k * 7); };
+  auto bitmap = MakeBitmap(6, 6, pattern);
+  SmoothRect(bitmap.get(), 2, 3, 2, 3);  // one pixel
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x)
+      for (int k = 0; k < 3; ++k) {
+        const int expected =
+            (x == 2 && y == 3)
+                ? (pattern(2, 2, k) + pattern(2, 4, k) + pattern(1, 3, k) + pattern(3, 3, k)) >> 2
+                : pattern(x, y, k);
+        ASSERT_EQ(bitmap->ScanLine(y)[3 * x + k], expected) << x << "," << y << "," << k;
+      }
+}
+
+TEST(SmoothRect, TwoPixelBitmapsChangeNoPixelButBecome24Bit) {
+  auto pattern = [](int x, int y, int k) { return Byte(x * 80 + y * 30 + k * 20 + 1); };
+  for (TSize size : {TSize{2, 5}, TSize{5, 2}, TSize{2, 2}, TSize{1, 1}}) {
+    SCOPED_TRACE(testing::Message() << size.cx << "x" << size.cy);
+    auto bitmap = MakeBitmap(size.cx, size.cy, pattern);
+    const auto before = AllBytes(*bitmap);
+    bitmap->SetPixelFormat(pf32bit);
+    SmoothRect(bitmap.get(), 0, 0, 4, 4);
+    EXPECT_EQ(bitmap->PixelFormat(), pf24bit);
+    EXPECT_EQ(AllBytes(*bitmap), before);
+  }
+}
+
+TEST(Filters, UniformMapsAreUnchanged) {
+  for (Byte value : {Byte(0), Byte(1), Byte(128), Byte(255)}) {
+    SCOPED_TRACE(int(value));
+    auto blurred = Uniform(7, 5, value);
+    BlurPass(blurred.get(), 1);
+    EXPECT_EQ(AllBytes(*blurred), AllBytes(*Uniform(7, 5, value)));
+    auto smoothed = Uniform(7, 5, value);
+    SmoothRect(smoothed.get(), 0, 0, 6, 4);
+    EXPECT_EQ(AllBytes(*smoothed), AllBytes(*Uniform(7, 5, value)));
+    auto source = Uniform(7, 5, value);
+    TBitmap halved;
+    HalveBitmap(source.get(), &halved);
+    EXPECT_EQ(AllBytes(halved), AllBytes(*Uniform(3, 2, value)));
+  }
+}
+
+TEST(HalveBitmap, SizesAndMeans) {
+  const struct {
+    Grid input;
+    Grid expected;  // empty rows for a zero width
+    int width, height;
+  } cases[] = {
+      {{{10, 20, 30, 40, 50}, {60, 70, 80, 90, 100}, {1, 2, 3, 4, 5}}, {{40, 60}}, 2, 1},
+      {{{255, 255}, {255, 0}}, {{191}}, 1, 1},
+      {{{9}, {9}, {9}, {9}, {9}}, {{}, {}}, 0, 2},
+      {{{7, 8, 9}}, {}, 1, 0},
+  };
+  for (const auto& c : cases) {
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(testing::Message()
+                   << c.input[0].size() << "x" << c.input.size() << " channel " << k);
+      auto source = FromGrid(c.input, k);
+      auto dest = Uniform(11, 13, 77);
+      TBitmap* const destObject = dest.get();
+      HalveBitmap(source.get(), dest.get());
+      ASSERT_EQ(dest.get(), destObject);
+      EXPECT_EQ(dest->Width(), c.width);
+      EXPECT_EQ(dest->Height(), c.height);
+      EXPECT_EQ(Channel(*dest, k), c.expected);
+    }
+  }
+}
+
+TEST(HalveBitmap, ConvertsBothAndMayHalveInPlace) {
+  auto pattern = [](int x, int y, int k) { return Byte(x * 20 + y * 45 + k * 3); };
+  auto source = MakeBitmap(6, 4, pattern);
+  TBitmap expected;
+  HalveBitmap(source.get(), &expected);
+
+  source->SetPixelFormat(pf32bit);
+  TBitmap dest;
+  dest.SetPixelFormat(pf32bit);
+  HalveBitmap(source.get(), &dest);
+  EXPECT_EQ(source->PixelFormat(), pf24bit);
+  EXPECT_EQ(dest.PixelFormat(), pf24bit);
+  EXPECT_EQ(AllBytes(dest), AllBytes(expected));
+
+  HalveBitmap(source.get(), source.get());
+  EXPECT_EQ(source->Width(), 3);
+  EXPECT_EQ(source->Height(), 2);
+  EXPECT_EQ(AllBytes(*source), AllBytes(expected));
+  for (int x = 0; x < 3; ++x)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(expected.ScanLine(1)[3 * x + k],
+                (pattern(2 * x, 2, k) + pattern(2 * x + 1, 2, k) + pattern(2 * x, 3, k) +
+                 pattern(2 * x + 1, 3, k)) >>
+                    2);
+}
+
+}  // namespace
+}  // namespace lyth
