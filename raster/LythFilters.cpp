@@ -1,7 +1,12 @@
 #include "raster/LythFilters.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace lyth {
 
@@ -9,28 +14,94 @@ void BlurBitmap(TBitmap* Bitmap, int Times) {
   for (int i = 0; i < Times; ++i) BlurPass(Bitmap, 1);
 }
 
-void BlurPass(TBitmap* Bitmap, int Distance) {
-  if (Bitmap == nullptr || Distance <= 0) return;
+namespace detail {
+
+namespace {
+
+// The pixels of an inner row whose upper and lower rows are other rows: nothing it writes is read
+// again within the row, so the compiler may vectorise the loop.
+void BlurInner(Byte* __restrict Out, const Byte* __restrict Upper, const Byte* __restrict Lower,
+               std::ptrdiff_t Span, std::size_t Count) {
+  for (std::size_t i = 0; i < Count; ++i) {
+    const unsigned sum = unsigned(Upper[i]) + Lower[i] + Upper[i + Span] + Lower[i + Span];
+    Out[i] = Byte(sum >> 2);
+  }
+}
+
+}  // namespace
+
+void BlurPassBlock(Byte* Bits, int Width, int Height, std::ptrdiff_t Stride, int PixelBytes,
+                   int Distance) {
+  if (Bits == nullptr || Distance <= 0 || Width <= 0 || Height <= 0) return;
   const int d = Distance;
-  const int width = Bitmap->Width();
-  const int height = Bitmap->Height();
-  for (int r = 0; r < height; ++r) {
-    const Byte* upper = Bitmap->ScanLine(r < d ? r : r - d);
-    const Byte* lower = Bitmap->ScanLine(d >= height - r ? r : r + d);
-    Byte* row = Bitmap->ScanLine(r);
-    for (int c = 0; c < width; ++c) {
-      const int left = 3 * (c < d ? c : c - d);
-      const int right = 3 * (d >= width - c ? c : c + d);
-      // The upper row may be this very row (first rows), so all samples are read first.
-      const unsigned b = upper[left] + lower[left] + upper[right] + lower[right];
-      const unsigned g = upper[left + 1] + lower[left + 1] + upper[right + 1] + lower[right + 1];
-      const unsigned red = upper[left + 2] + lower[left + 2] + upper[right + 2] + lower[right + 2];
-      Byte* p = row + 3 * c;
-      p[0] = Byte(b >> 2);
-      p[1] = Byte(g >> 2);
-      p[2] = Byte(red >> 2);
+  const int pb = PixelBytes;
+  // Columns whose left and right neighbours lie inside the row: d .. Width - d - 1.
+  const int innerFirst = d, innerEnd = std::max(d, Width - d);
+  for (int r = 0; r < Height; ++r) {
+    const Byte* upper = Bits + (r < d ? r : r - d) * Stride;
+    const Byte* lower = Bits + (d >= Height - r ? r : r + d) * Stride;
+    Byte* row = Bits + r * Stride;
+    auto pixel = [&](int c) {
+      const int left = pb * (c < d ? c : c - d);
+      const int right = pb * (d >= Width - c ? c : c + d);
+      // The upper or lower row may be this very row, so all samples are read first.
+      unsigned sums[4];
+      for (int k = 0; k < pb; ++k)
+        sums[k] = upper[left + k] + lower[left + k] + upper[right + k] + lower[right + k];
+      for (int k = 0; k < pb; ++k) row[pb * c + k] = Byte(sums[k] >> 2);
+    };
+    if (upper != row && lower != row) {
+      for (int c = 0; c < std::min(innerFirst, Width); ++c) pixel(c);
+      if (innerEnd > innerFirst)
+        BlurInner(row + pb * innerFirst, upper, lower, std::ptrdiff_t(2) * d * pb,
+                  std::size_t(innerEnd - innerFirst) * pb);
+      for (int c = std::max(innerEnd, innerFirst); c < Width; ++c) pixel(c);
+    } else {
+      for (int c = 0; c < Width; ++c) pixel(c);
     }
   }
+}
+
+namespace {
+
+void ExpandGreyScalar(const Byte* Source, Byte* Dest, std::size_t Count) {
+  for (std::size_t i = 0; i < Count; ++i, Dest += 3) Dest[0] = Dest[1] = Dest[2] = Source[i];
+}
+
+#if defined(__x86_64__)
+// Sixteen grey bytes become 48 bytes of pixels through three byte shuffles.
+__attribute__((target("ssse3"))) void ExpandGreySsse3(const Byte* Source, Byte* Dest,
+                                                      std::size_t Count) {
+  const __m128i m0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i m1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+  const __m128i m2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  std::size_t i = 0;
+  for (; i + 16 <= Count; i += 16, Dest += 48) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), _mm_shuffle_epi8(v, m0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + 16), _mm_shuffle_epi8(v, m1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + 32), _mm_shuffle_epi8(v, m2));
+  }
+  ExpandGreyScalar(Source + i, Dest, Count - i);
+}
+#endif
+
+}  // namespace
+
+void ExpandGrey(const Byte* Source, Byte* Dest, std::size_t Count) {
+#if defined(__x86_64__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return ExpandGreySsse3(Source, Dest, Count);
+#endif
+  ExpandGreyScalar(Source, Dest, Count);
+}
+
+}  // namespace detail
+
+void BlurPass(TBitmap* Bitmap, int Distance) {
+  if (Bitmap == nullptr || Distance <= 0 || Bitmap->Empty()) return;
+  const TPixelView v = Bitmap->Pixels();
+  detail::BlurPassBlock(v.Bits, v.Width, v.Height, v.Stride, v.PixelBytes, Distance);
 }
 
 void SmoothRect(TBitmap* Bitmap, int X1, int Y1, int X2, int Y2) {

@@ -3,6 +3,8 @@
 // average is a sum of four bytes shifted right by 2.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/graphics/Graphics.h"
 
 namespace lyth {
@@ -23,5 +25,14 @@ void SmoothRect(TBitmap* Bitmap, int X1, int Y1, int X2, int Y2);
 // Makes Dest (resized in place) half the size of Source, each pixel the mean of a 2 x 2 block;
 // a last odd row or column is dropped. Both are left pf24bit. Source and Dest may be the same.
 void HalveBitmap(TBitmap* Source, TBitmap* Dest);
+
+namespace detail {
+// One BlurPass over rows of pixels of PixelBytes interleaved channels (1 for a grey plane, 3 or 4
+// for a bitmap), Stride bytes apart.
+void BlurPassBlock(Byte* Bits, int Width, int Height, std::ptrdiff_t Stride, int PixelBytes,
+                   int Distance);
+// Writes each of Count grey bytes as a pixel of three equal bytes (3 * Count bytes of Dest).
+void ExpandGrey(const Byte* Source, Byte* Dest, std::size_t Count);
+}  // namespace detail
 
 }  // namespace lyth

@@ -47,8 +47,9 @@ void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Hei
                Word AlphaX, Word AlphaY, TCanvas* Canvas, int X, int Y) {
   if (Source == nullptr || Alpha == nullptr || Canvas == nullptr) return;
 
+  // The temporary is overwritten by the first copy wherever its pixels are used again.
   TBitmap temp;
-  temp.SetSize(Width, Height);
+  temp.Allocate(Width, Height);
   temp.SetPixelFormat(pf24bit);
   Source->SetPixelFormat(pf24bit);
   Alpha->SetPixelFormat(pf24bit);

@@ -286,3 +286,40 @@ TEST(CaptionDraw, SystemColoursAreResolved) {
       }
   EXPECT_TRUE(found);
 }
+
+// The rebuild works on one coverage mask; it must give exactly what drawing the text into each
+// map in its grey, halving and blurring gives, for every font, style, size, blur and opacity.
+TEST(CaptionMaps, FastRebuildEqualsThePlainRendering) {
+  const char* fonts[] = {"Times New Roman", "Arial", "Arial Narrow", "Arial Black",
+                         "Bookman Old Style", "Impact", "MS Sans Serif", "No Such Font"};
+  const TFontStyles styles[] = {{}, {fsBold}, {fsItalic}, {fsBold, fsItalic, fsUnderline},
+                                {fsStrikeOut, fsItalic}};
+  const int heights[] = {-13, -16, -35, 20};
+  const int blurs[] = {0, 1, 3, 6};
+  const TOpacity opacities[] = {0, 25, 50, 75, 100};
+  const char* texts[] = {"Here is the Lyth Pack", "", "j", "fjord Wy\xE9", "Shadow"};
+  int n = 0;
+  for (const char* font : fonts)
+    for (const TFontStyles& style : styles)
+      for (int height : heights)
+        for (bool antiAlias : {true, false}) {
+          // Spread the other settings over the combinations instead of multiplying them out.
+          TLythCaption c;
+          c.Font()->SetName(font);
+          c.Font()->SetStyle(style);
+          c.Font()->SetHeight(height);
+          c.SetAntiAlias(antiAlias);
+          c.Shadow()->SetBlur(Word(blurs[n % 4]));
+          c.SetOpacity(opacities[n % 5]);
+          c.Shadow()->SetOpacity(opacities[(n + 2) % 5]);
+          c.SetText(texts[n % 5]);
+          ++n;
+          TBitmap text, shadow;
+          UpdateCaptionMapsReference(c, &text, &shadow);
+          SCOPED_TRACE(std::string(font) + " " + std::to_string(height) + " " + c.Text() +
+                       (antiAlias ? " anti-aliased" : " direct") + " blur " +
+                       std::to_string(c.Shadow()->Blur()));
+          EXPECT_TRUE(Same(c.TextMap(), &text));
+          EXPECT_TRUE(Same(c.ShadowMap(), &shadow));
+        }
+}

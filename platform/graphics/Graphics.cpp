@@ -341,7 +341,7 @@ void TBitmap::Changed() {
   if (OnChange) OnChange(this);
 }
 
-void TBitmap::Reallocate(int width, int height, TPixelFormat format) {
+void TBitmap::Reallocate(int width, int height, TPixelFormat format, bool clear) {
   if (width < 0 || height < 0)
     throw EInvalidGraphic("invalid bitmap size " + std::to_string(width) + " x " +
                           std::to_string(height));
@@ -349,7 +349,9 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format) {
   if (height > 0 && static_cast<std::size_t>(stride) > kMaxBitmapBytes / height)
     throw EInvalidGraphic("bitmap too large (" + std::to_string(width) + " x " +
                           std::to_string(height) + ")");
-  bits_.assign(static_cast<std::size_t>(stride) * height, 0);
+  const std::size_t bytes = static_cast<std::size_t>(stride) * height;
+  bits_.resize(bytes);
+  if (clear && bytes) std::memset(bits_.data(), 0, bytes);
   width_ = width;
   height_ = height;
   stride_ = stride;
@@ -359,6 +361,12 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format) {
 void TBitmap::SetSize(int Width, int Height) {
   if (Width == width_ && Height == height_) return;
   Reallocate(Width, Height, format_);
+  Changed();
+}
+
+void TBitmap::Allocate(int Width, int Height) {
+  if (Width == width_ && Height == height_) return;
+  Reallocate(Width, Height, format_, false);
   Changed();
 }
 
@@ -431,7 +439,7 @@ Byte NearestIndex(const std::array<TRGBQuad, 256>& pal, int count, Byte b, Byte 
 
 void TBitmap::SetPixelFormat(TPixelFormat Value) {
   if (Value == format_) return;
-  std::vector<Byte> old = std::move(bits_);
+  auto old = std::move(bits_);
   const TPixelFormat oldFormat = format_;
   const std::ptrdiff_t oldStride = stride_;
   const int oldBpp = BitsPerPixel(oldFormat) / 8;
@@ -501,7 +509,7 @@ void TBitmap::LoadFromBytes(const Byte* Data, std::size_t Size, const std::strin
   height_ = d.Height;
   format_ = d.Format;
   stride_ = BmpRowStride(d.Width, d.Format);
-  bits_ = std::move(d.Bits);
+  bits_.assign(d.Bits.begin(), d.Bits.end());
   palette_ = d.Palette;
   Changed();
 }

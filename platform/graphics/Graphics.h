@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/components/Persistent.h"
@@ -176,6 +177,9 @@ class TBitmap : public TPersistent {
   void SetHeight(int Value) { SetSize(width_, Value); }
   // The content after a resize is black. Raises EInvalidGraphic for a negative or impossible size.
   void SetSize(int Width, int Height);
+  // As SetSize, but the content afterwards is undefined: for scratch pictures that are about to be
+  // overwritten completely, so that they need not be cleared first.
+  void Allocate(int Width, int Height);
   bool Empty() const { return width_ == 0 || height_ == 0; }
 
   TPixelFormat PixelFormat() const { return format_; }
@@ -210,13 +214,33 @@ class TBitmap : public TPersistent {
  private:
   class DC;
   void Changed();
-  void Reallocate(int width, int height, TPixelFormat format);
+  void Reallocate(int width, int height, TPixelFormat format, bool clear = true);
+
+  // Pixel storage whose growth leaves new bytes uninitialised (cleared explicitly when wanted).
+  template <typename T>
+  struct TNoInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = TNoInitAllocator<U>;
+    };
+    TNoInitAllocator() = default;
+    template <typename U>
+    TNoInitAllocator(const TNoInitAllocator<U>&) {}
+    template <typename U>
+    void construct(U* p) {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
 
   int width_ = 0;
   int height_ = 0;
   TPixelFormat format_ = pf24bit;
   std::ptrdiff_t stride_ = 0;
-  std::vector<Byte> bits_;
+  std::vector<Byte, TNoInitAllocator<Byte>> bits_;
   std::array<TRGBQuad, 256> palette_{};
   std::unique_ptr<DC> dc_;
   std::unique_ptr<TCanvas> canvas_;

@@ -9,6 +9,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -100,7 +101,7 @@ struct TInstance {
   int StrikeoutThickness = 1;
 };
 
-// A rendered monochrome glyph: 1 bit a pixel, most significant bit first, rows top to bottom.
+// A rendered monochrome glyph: one byte a pixel, 1 where the glyph covers it, rows top to bottom.
 struct TGlyph {
   int Advance = 0;
   int Left = 0;
@@ -424,14 +425,15 @@ struct TFontEngine::Impl {
     g.Top = slot->bitmap_top;
     g.Width = int(bm.width);
     g.Rows = int(bm.rows);
-    g.Pitch = (g.Width + 7) / 8;
+    g.Pitch = g.Width;
     g.Bits.resize(std::size_t(g.Pitch) * std::size_t(g.Rows));
     const int srcPitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
     for (int r = 0; r < g.Rows; ++r) {
       // A negative pitch stores the bottom row first.
       int srcRow = bm.pitch < 0 ? g.Rows - 1 - r : r;
       const unsigned char* src = bm.buffer + std::ptrdiff_t(srcRow) * srcPitch;
-      std::copy(src, src + g.Pitch, g.Bits.begin() + std::ptrdiff_t(r) * g.Pitch);
+      std::uint8_t* dst = g.Bits.data() + std::ptrdiff_t(r) * g.Pitch;
+      for (int c = 0; c < g.Width; ++c) dst[c] = (src[c >> 3] >> (7 - (c & 7))) & 1;
     }
     return g;
   }
@@ -442,14 +444,6 @@ namespace {
 struct TClip {
   long long Left, Top, Right, Bottom;
 };
-
-void PutPixel(const TPixelView& v, long long x, long long y, std::uint8_t b, std::uint8_t g,
-              std::uint8_t r) {
-  std::uint8_t* p = v.At(int(x), int(y));
-  p[0] = b;
-  p[1] = g;
-  p[2] = r;
-}
 
 }  // namespace
 
@@ -468,13 +462,11 @@ TSize TFontEngine::Measure(const TFontRequest& Font, std::string_view Text) {
   return {int(std::clamp<long long>(width, 0, INT_MAX)), in.Ascent + in.Descent};
 }
 
-void TFontEngine::Draw(const TFontRequest& Font, std::string_view Text, const TPixelView& Dest,
-                       const TRect& Clip, int X, int Y, TColor Rgb) {
-  if (!Dest.Valid() || Text.empty()) return;
-  const TClip clip{std::max(0, Clip.Left), std::max(0, Clip.Top), std::min(Dest.Width, Clip.Right),
-                   std::min(Dest.Height, Clip.Bottom)};
+void TFontEngine::Spans(const TFontRequest& Font, std::string_view Text, const TRect& Clip,
+                        int X, int Y, TSpanSink Sink, void* Context, TRowSink Rows) {
+  if (Text.empty()) return;
+  const TClip clip{Clip.Left, Clip.Top, Clip.Right, Clip.Bottom};
   if (clip.Right <= clip.Left || clip.Bottom <= clip.Top) return;
-  const std::uint8_t r = GetRValue(Rgb), g = GetGValue(Rgb), b = GetBValue(Rgb);
 
   const TInstance& in = impl_->Get(Font);
   const long long baseline = (long long)Y + in.Ascent;
@@ -488,10 +480,24 @@ void TFontEngine::Draw(const TFontRequest& Font, std::string_view Text, const TP
     const long long r1 = std::min<long long>(gl.Rows, clip.Bottom - gy);
     const long long c0 = std::max<long long>(0, clip.Left - gx);
     const long long c1 = std::min<long long>(gl.Width, clip.Right - gx);
+    if (Rows) {
+      // The caller takes whole glyph rows.
+      for (long long row = r0; row < r1; ++row)
+        Rows(Context, int(gy + row), int(gx + c0), gl.Bits.data() + row * gl.Pitch + c0,
+             int(c1 - c0));
+      continue;
+    }
     for (long long row = r0; row < r1; ++row) {
       const std::uint8_t* bits = gl.Bits.data() + row * gl.Pitch;
-      for (long long col = c0; col < c1; ++col) {
-        if (bits[col >> 3] & (0x80 >> (col & 7))) PutPixel(Dest, gx + col, gy + row, b, g, r);
+      long long col = c0;
+      while (col < c1) {
+        if (!bits[col]) {
+          ++col;
+          continue;
+        }
+        const long long start = col;
+        while (col < c1 && bits[col]) ++col;
+        Sink(Context, int(gy + row), int(gx + start), int(gx + col));
       }
     }
   }
@@ -500,11 +506,56 @@ void TFontEngine::Draw(const TFontRequest& Font, std::string_view Text, const TP
   auto line = [&](long long top, int thickness) {
     const long long y0 = std::max(top, clip.Top), y1 = std::min(top + thickness, clip.Bottom);
     const long long x0 = std::max<long long>(X, clip.Left), x1 = std::min(pen, clip.Right);
-    for (long long y = y0; y < y1; ++y)
-      for (long long x = x0; x < x1; ++x) PutPixel(Dest, x, y, b, g, r);
+    if (x1 <= x0) return;
+    for (long long y = y0; y < y1; ++y) Sink(Context, int(y), int(x0), int(x1));
   };
   if (Font.Style.Contains(fsUnderline)) line(baseline + in.UnderlineTop, in.UnderlineThickness);
   if (Font.Style.Contains(fsStrikeOut)) line(baseline + in.StrikeoutTop, in.StrikeoutThickness);
+}
+
+void TFontEngine::Draw(const TFontRequest& Font, std::string_view Text, const TPixelView& Dest,
+                       const TRect& Clip, int X, int Y, TColor Rgb) {
+  if (!Dest.Valid()) return;
+  struct TContext {
+    const TPixelView& View;
+    std::uint8_t B, G, R;
+  } context{Dest, GetBValue(Rgb), GetGValue(Rgb), GetRValue(Rgb)};
+  const TRect clip = IntersectRect(Clip, {0, 0, Dest.Width, Dest.Height});
+  Spans(Font, Text, clip, X, Y,
+        [](void* c, int y, int x0, int x1) {
+          auto& ctx = *static_cast<TContext*>(c);
+          std::uint8_t* p = ctx.View.At(x0, y);
+          for (int x = x0; x < x1; ++x, p += ctx.View.PixelBytes) {
+            p[0] = ctx.B;
+            p[1] = ctx.G;
+            p[2] = ctx.R;
+          }
+        },
+        &context);
+}
+
+void TFontEngine::DrawMask(const TFontRequest& Font, std::string_view Text, std::uint8_t* Bits,
+                           std::ptrdiff_t Stride, const TRect& Clip, int X, int Y,
+                           std::uint8_t Value) {
+  if (!Bits) return;
+  struct TContext {
+    std::uint8_t* Bits;
+    std::ptrdiff_t Stride;
+    std::uint8_t Value;
+  } context{Bits, Stride, Value};
+  Spans(
+      Font, Text, Clip, X, Y,
+      [](void* c, int y, int x0, int x1) {
+        auto& ctx = *static_cast<TContext*>(c);
+        std::memset(ctx.Bits + y * ctx.Stride + x0, ctx.Value, std::size_t(x1 - x0));
+      },
+      &context,
+      [](void* c, int y, int x0, const std::uint8_t* coverage, int count) {
+        auto& ctx = *static_cast<TContext*>(c);
+        std::uint8_t* __restrict out = ctx.Bits + y * ctx.Stride + x0;
+        const std::uint8_t value = ctx.Value;
+        for (int i = 0; i < count; ++i) out[i] = coverage[i] ? value : out[i];
+      });
 }
 
 std::string TFontEngine::FaceName(const TFontRequest& Font) {

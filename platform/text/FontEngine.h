@@ -57,6 +57,10 @@ class TFontEngine {
   // inside Clip (view coordinates), in Rgb (0x00BBGGRR). Underline and strike-out are drawn.
   void Draw(const TFontRequest& Font, std::string_view Text, const TPixelView& Dest,
             const TRect& Clip, int X, int Y, TColor Rgb);
+  // Sets to Value the bytes of a one-byte-a-pixel plane where Draw would put glyph pixels, only
+  // inside Clip (plane coordinates, which the caller keeps inside the plane).
+  void DrawMask(const TFontRequest& Font, std::string_view Text, std::uint8_t* Bits,
+                std::ptrdiff_t Stride, const TRect& Clip, int X, int Y, std::uint8_t Value);
   // "Family Style" of the face a request resolves to, and whether it has Latin letters.
   std::string FaceName(const TFontRequest& Font);
   bool HasLatinLetters(const TFontRequest& Font);
@@ -67,6 +71,13 @@ class TFontEngine {
   void SetGlyphCacheLimit(std::size_t Bytes);
 
  private:
+  using TSpanSink = void (*)(void* Context, int Y, int X0, int X1);
+  using TRowSink = void (*)(void* Context, int Y, int X0, const std::uint8_t* Coverage, int Count);
+  // Calls Sink for each horizontal run of glyph, underline and strike-out pixels inside Clip; with
+  // Rows given, glyph rows go to Rows whole instead (coverage 0 or 1 a pixel).
+  void Spans(const TFontRequest& Font, std::string_view Text, const TRect& Clip, int X, int Y,
+             TSpanSink Sink, void* Context, TRowSink Rows = nullptr);
+
   TFontEngine();
   ~TFontEngine();
   struct Impl;

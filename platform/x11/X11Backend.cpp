@@ -142,6 +142,10 @@ class TX11Window final : public TNativeWindow {
 
   Window Id() const { return id_; }
   bool Popup() const { return popup_; }
+  // False once the backend (and with it the connection) is gone or the connection broke: the
+  // window then leaves the server alone. Windows can outlive their backend when a program leaves
+  // both to the exit, where the order in which they go is not the program's.
+  bool Live() const { return !life_.expired() && !gConnectionLost; }
   TNativeWindowClient& Client() { return client_; }
   // The window was moved by us (move loop): remember where, without telling the client.
   void SetPosition(int left, int top) {
@@ -159,6 +163,7 @@ class TX11Window final : public TNativeWindow {
   void WaitImage();
 
   TX11BackendImpl& backend_;
+  std::weak_ptr<int> life_;
   Display* display_;
   TNativeWindowClient& client_;
   Window id_ = 0;
@@ -233,6 +238,8 @@ class TX11BackendImpl final : public TX11Backend {
   // Our visible windows from the bottom of the stack to the top.
   std::vector<TX11Window*> Stacked();
   void MoveLoop(TX11Window& w);
+  // Expires when the backend goes (TX11Window::Live).
+  std::weak_ptr<int> Life() const { return life_; }
 
   enum {
     WM_PROTOCOLS,
@@ -263,6 +270,7 @@ class TX11BackendImpl final : public TX11Backend {
   // everything else waits until the loop has ended.
   void HandleInMoveLoop(XEvent& e, std::vector<XEvent>& deferred);
 
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
   Display* display_;
   int screenNumber_;
   Window root_;
@@ -293,6 +301,7 @@ class TX11BackendImpl final : public TX11Backend {
 TX11Window::TX11Window(TX11BackendImpl& backend, TNativeWindowClient& client,
                        const TNativeWindowParams& params)
     : backend_(backend),
+      life_(backend.Life()),
       display_(backend.Dpy()),
       client_(client),
       bounds_(params.Bounds),
@@ -342,6 +351,17 @@ TX11Window::TX11Window(TX11BackendImpl& backend, TNativeWindowClient& client,
 }
 
 TX11Window::~TX11Window() {
+  if (life_.expired()) {
+    // The connection was closed, and the server's window with it; only our memory is left.
+    if (image_) {
+      if (shmImage_) {
+        shmdt(shm_.shmaddr);
+        image_->data = nullptr;
+      }
+      XDestroyImage(image_);
+    }
+    return;
+  }
   backend_.Remove(this);
   if (gConnectionLost) return;
   FreeImage();
@@ -395,6 +415,7 @@ void TX11Window::WriteNetState() {
 
 void TX11Window::SetBounds(const TRect& Bounds) {
   bounds_ = Bounds;
+  if (!Live()) return;
   if (!popup_) WriteSizeHints();
   XMoveResizeWindow(display_, id_, bounds_.Left, bounds_.Top,
                     unsigned(std::max(1, bounds_.Width())),
@@ -406,6 +427,7 @@ void TX11Window::SetBounds(const TRect& Bounds) {
 
 void TX11Window::SetVisible(bool Visible, bool Activate) {
   visible_ = Visible;
+  if (!Live()) return;
   const bool map = Visible && !bounds_.IsEmpty();
   if (map == mapped_) return;
   mapped_ = map;
@@ -435,6 +457,7 @@ void TX11Window::SetVisible(bool Visible, bool Activate) {
 
 void TX11Window::SetTopmost(bool Topmost) {
   topmost_ = Topmost;
+  if (!Live()) return;
   if (popup_) {
     if (Topmost && mapped_) XRaiseWindow(display_, id_);
   } else {
@@ -446,11 +469,13 @@ void TX11Window::SetTopmost(bool Topmost) {
 void TX11Window::SetDecorated(bool Decorated) {
   if (popup_) return;
   decorated_ = Decorated;
+  if (!Live()) return;
   WriteMotifHints();
   XFlush(display_);
 }
 
 void TX11Window::SetTitle(const std::string& Title) {
+  if (!Live()) return;
   XStoreName(display_, id_, Title.c_str());
   XChangeProperty(display_, id_, backend_.A(TX11BackendImpl::_NET_WM_NAME),
                   backend_.A(TX11BackendImpl::UTF8_STRING), 8, PropModeReplace,
@@ -524,6 +549,7 @@ bool TX11Window::EnsureImage(int width, int height) {
 }
 
 void TX11Window::Present(const TRect& Area) {
+  if (!Live()) return;
   if (!mapped_) return;  // the Expose of the next mapping shows the surface
   const TPixelView surface = client_.NativeSurface();
   if (!surface.Valid()) return;
@@ -547,10 +573,12 @@ void TX11Window::Present(const TRect& Area) {
 }
 
 void TX11Window::RunMoveLoop() {
+  if (!Live()) return;
   backend_.MoveLoop(*this);
 }
 
 void TX11Window::SetCapture(bool Captured) {
+  if (!Live()) return;
   if (Captured)
     XGrabPointer(display_, id_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, None, None,
                  CurrentTime);
@@ -560,6 +588,7 @@ void TX11Window::SetCapture(bool Captured) {
 }
 
 void TX11Window::CheckMoved() {
+  if (!Live()) return;
   if (popup_) return;
   int x = 0, y = 0;
   Window child = 0;
