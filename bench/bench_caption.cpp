@@ -63,8 +63,8 @@ BENCHMARK(BM_UpdateMapsCold)->Unit(benchmark::kMicrosecond);
 
 // The face the caption's font resolves to, found by fontconfig as a plain text stack would.
 std::string FaceFile() {
-  FcPattern* pattern = FcNameParse(
-      reinterpret_cast<const FcChar8*>("Liberation Serif:weight=bold:slant=italic"));
+  FcPattern* pattern =
+      FcNameParse(reinterpret_cast<const FcChar8*>("Liberation Serif:weight=bold:slant=italic"));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;

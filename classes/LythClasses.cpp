@@ -321,8 +321,8 @@ void TLythCustomCaption::Draw(TCanvas* Canvas, int X, int Y) const {
   C.SetPixelFormat(pf24bit);
   C.SetSize(shadowMap_->Width(), shadowMap_->Height());
   FillBitmap(&C, shadow_->Color());
-  BlendMaps(&C, 0, 0, Word(shadowMap_->Width()), Word(shadowMap_->Height()), shadowMap_.get(), 0,
-            0, Canvas, X + shadow_->OffsetX() - B, Y + shadow_->OffsetY() - B);
+  BlendMaps(&C, 0, 0, Word(shadowMap_->Width()), Word(shadowMap_->Height()), shadowMap_.get(), 0, 0,
+            Canvas, X + shadow_->OffsetX() - B, Y + shadow_->OffsetY() - B);
   C.SetSize(textMap_->Width(), textMap_->Height());
   FillBitmap(&C, font_->Color());
   BlendMaps(&C, 0, 0, Word(textMap_->Width()), Word(textMap_->Height()), textMap_.get(), 0, 0,

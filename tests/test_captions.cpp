@@ -290,10 +290,10 @@ TEST(CaptionDraw, SystemColoursAreResolved) {
 // The rebuild works on one coverage mask; it must give exactly what drawing the text into each
 // map in its grey, halving and blurring gives, for every font, style, size, blur and opacity.
 TEST(CaptionMaps, FastRebuildEqualsThePlainRendering) {
-  const char* fonts[] = {"Times New Roman", "Arial", "Arial Narrow", "Arial Black",
+  const char* fonts[] = {"Times New Roman",   "Arial",  "Arial Narrow",  "Arial Black",
                          "Bookman Old Style", "Impact", "MS Sans Serif", "No Such Font"};
-  const TFontStyles styles[] = {{}, {fsBold}, {fsItalic}, {fsBold, fsItalic, fsUnderline},
-                                {fsStrikeOut, fsItalic}};
+  const TFontStyles styles[] = {
+      {}, {fsBold}, {fsItalic}, {fsBold, fsItalic, fsUnderline}, {fsStrikeOut, fsItalic}};
   const int heights[] = {-13, -16, -35, 20};
   const int blurs[] = {0, 1, 3, 6};
   const TOpacity opacities[] = {0, 25, 50, 75, 100};

@@ -22,7 +22,9 @@ std::unique_ptr<TBitmap> MakeBitmap(int w, int h, TColor fill, TPixelFormat form
   return b;
 }
 
-TColor At(TBitmap& b, int x, int y) { return b.Canvas()->Pixel(x, y); }
+TColor At(TBitmap& b, int x, int y) {
+  return b.Canvas()->Pixel(x, y);
+}
 
 // The rows of a bitmap as a picture of characters: '#' for `ink`, '.' for anything else.
 std::vector<std::string> Picture(TBitmap& b, TColor ink) {
@@ -118,7 +120,8 @@ TEST(Canvas, LineToLeavesTheEndPointAndMovesThePen) {
   c->LineTo(5, 3);
   EXPECT_EQ(c->PenPos(), Point(5, 3));
   // The second line starts where the first ended: its first point is drawn, its last is not.
-  EXPECT_EQ(Picture(b, clBlack), (std::vector<std::string>{"######", ".....#", ".....#", "......"}));
+  EXPECT_EQ(Picture(b, clBlack),
+            (std::vector<std::string>{"######", ".....#", ".....#", "......"}));
   c->Pen()->SetStyle(psClear);
   c->LineTo(0, 3);
   EXPECT_EQ(Picture(b, clBlack)[3], "......");
@@ -179,20 +182,19 @@ TEST_P(BitBltClipping, CopiesOnlyWhatLiesInsideBothSurfaces) {
   TBitmap& dst = *dstOwner;
   auto srcOwner = MakeBitmap(3, 2, clRed);
   TBitmap& src = *srcOwner;
-  EXPECT_TRUE(BitBlt(dst.Canvas()->Handle(), c.x, c.y, c.w, c.h, src.Canvas()->Handle(), c.sx,
-                     c.sy, SRCCOPY));
+  EXPECT_TRUE(BitBlt(dst.Canvas()->Handle(), c.x, c.y, c.w, c.h, src.Canvas()->Handle(), c.sx, c.sy,
+                     SRCCOPY));
   EXPECT_EQ(Picture(dst, clRed), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BitBltClipping,
-    ::testing::Values(
-        BlitCase{"inside", 1, 1, 3, 2, 0, 0, {"....", ".###", ".###"}},
-        BlitCase{"negative", -2, -1, 3, 2, 0, 0, {"#...", "....", "...."}},
-        BlitCase{"farOut", 1 << 30, -(1 << 30), 3, 2, 0, 0, {"....", "....", "...."}},
-        BlitCase{"pastRight", 3, 2, 3, 2, 0, 0, {"....", "....", "...#"}},
-        BlitCase{"sourceOutside", 0, 0, 4, 3, -1, 0, {".###", ".###", "...."}},
-        BlitCase{"zeroSize", 0, 0, 0, 3, 0, 0, {"....", "....", "...."}}),
+    ::testing::Values(BlitCase{"inside", 1, 1, 3, 2, 0, 0, {"....", ".###", ".###"}},
+                      BlitCase{"negative", -2, -1, 3, 2, 0, 0, {"#...", "....", "...."}},
+                      BlitCase{"farOut", 1 << 30, -(1 << 30), 3, 2, 0, 0, {"....", "....", "...."}},
+                      BlitCase{"pastRight", 3, 2, 3, 2, 0, 0, {"....", "....", "...#"}},
+                      BlitCase{"sourceOutside", 0, 0, 4, 3, -1, 0, {".###", ".###", "...."}},
+                      BlitCase{"zeroSize", 0, 0, 0, 3, 0, 0, {"....", "....", "...."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitBlt, MissingContextOrOtherRopFails) {

@@ -27,8 +27,8 @@ void PaintTexture(TBitmap& b) {
 }
 
 // Text drawn into a grey map, optionally at twice the height and halved, then blended in Color.
-void DrawText(TCanvas* target, int x, int y, const std::string& name, int height,
-              TFontStyles style, TColor color, bool antiAlias, const std::string& text) {
+void DrawText(TCanvas* target, int x, int y, const std::string& name, int height, TFontStyles style,
+              TColor color, bool antiAlias, const std::string& text) {
   TBitmap map;
   TCanvas* c = map.Canvas();
   c->Font()->SetName(name);

@@ -34,9 +34,9 @@ class TNativeWindowClient {
 };
 
 struct TNativeWindowParams {
-  TRect Bounds;            // client area in screen coordinates
-  bool Popup = false;      // a hint-like window: no decorations, not managed, never activated
-  bool Decorated = true;   // caption and frame from the window manager
+  TRect Bounds;           // client area in screen coordinates
+  bool Popup = false;     // a hint-like window: no decorations, not managed, never activated
+  bool Decorated = true;  // caption and frame from the window manager
   std::string Title;
 };
 

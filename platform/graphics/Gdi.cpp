@@ -17,7 +17,9 @@ TRect TDeviceContext::ClipRect() {
 
 void TDeviceContext::Changed(const TRect&) {}
 
-bool TDeviceContext::ReadsOwnSurface() { return true; }
+bool TDeviceContext::ReadsOwnSurface() {
+  return true;
+}
 
 void CopyPixels(const TPixelView& src, int sx, int sy, const TPixelView& dst, int dx, int dy,
                 int width, int height) {
@@ -51,10 +53,18 @@ void CopyPixels(const TPixelView& src, int sx, int sy, const TPixelView& dst, in
 
 TMemoryDC::TMemoryDC(const TPixelView& view) : view_(view), clip_{0, 0, view.Width, view.Height} {}
 
-TSize TMemoryDC::Extent() { return {view_.Width, view_.Height}; }
-TPixelView TMemoryDC::Surface() { return view_; }
-TRect TMemoryDC::ClipRect() { return clip_; }
-void TMemoryDC::SetClipRect(const TRect& clip) { clip_ = clip; }
+TSize TMemoryDC::Extent() {
+  return {view_.Width, view_.Height};
+}
+TPixelView TMemoryDC::Surface() {
+  return view_;
+}
+TRect TMemoryDC::ClipRect() {
+  return clip_;
+}
+void TMemoryDC::SetClipRect(const TRect& clip) {
+  clip_ = clip;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The screen.
@@ -79,8 +89,12 @@ void TVirtualScreen::Resize(int width, int height) {
   impl_->bits.assign(static_cast<std::size_t>(impl_->width) * impl_->height * 3, 0);
 }
 
-TSize TVirtualScreen::Size() { return {impl_->width, impl_->height}; }
-TPixelView TVirtualScreen::Pixels() { return impl_->View(); }
+TSize TVirtualScreen::Size() {
+  return {impl_->width, impl_->height};
+}
+TPixelView TVirtualScreen::Pixels() {
+  return impl_->View();
+}
 
 void TVirtualScreen::Read(const TRect& area, const TPixelView& dst) {
   CopyPixels(impl_->View(), area.Left, area.Top, dst, 0, 0, area.Width(), area.Height());
@@ -131,7 +145,9 @@ std::vector<std::unique_ptr<TScreenDC>>& ScreenDCs() {
 
 }  // namespace
 
-void SetScreenDevice(TScreenDevice* device) { CurrentScreen() = device; }
+void SetScreenDevice(TScreenDevice* device) {
+  CurrentScreen() = device;
+}
 
 TScreenDevice& ScreenDevice() {
   static TVirtualScreen fallback;
@@ -172,13 +188,29 @@ bool BitBlt(HDC dest, int X, int Y, int Width, int Height, HDC source, int XSrc,
   TSize se = source->Extent();
   TRect dc = IntersectRect(dest->ClipRect(), TRect{0, 0, dest->Extent().cx, dest->Extent().cy});
   // Clip to the source surface.
-  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-  if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+  if (sx < 0) {
+    dx -= sx;
+    w += sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    dy -= sy;
+    h += sy;
+    sy = 0;
+  }
   if (sx + w > se.cx) w = se.cx - sx;
   if (sy + h > se.cy) h = se.cy - sy;
   // Clip to the destination clip rectangle.
-  if (dx < dc.Left) { sx += dc.Left - dx; w -= dc.Left - dx; dx = dc.Left; }
-  if (dy < dc.Top) { sy += dc.Top - dy; h -= dc.Top - dy; dy = dc.Top; }
+  if (dx < dc.Left) {
+    sx += dc.Left - dx;
+    w -= dc.Left - dx;
+    dx = dc.Left;
+  }
+  if (dy < dc.Top) {
+    sy += dc.Top - dy;
+    h -= dc.Top - dy;
+    dy = dc.Top;
+  }
   if (dx + w > dc.Right) w = dc.Right - dx;
   if (dy + h > dc.Bottom) h = dc.Bottom - dy;
   if (w <= 0 || h <= 0) return true;

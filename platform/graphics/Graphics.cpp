@@ -75,8 +75,12 @@ void TFont::SetHeight(int Value) {
   height_ = Value;
   Changed();
 }
-int TFont::Size() const { return -height_ * 72 / 96; }
-void TFont::SetSize(int Value) { SetHeight(-(Value * 96 + 36) / 72); }
+int TFont::Size() const {
+  return -height_ * 72 / 96;
+}
+void TFont::SetSize(int Value) {
+  SetHeight(-(Value * 96 + 36) / 72);
+}
 void TFont::SetName(const std::string& Value) {
   if (Value == name_) return;
   name_ = Value;
@@ -141,7 +145,9 @@ void TPen::SetWidth(int Value) {
 
 namespace {
 
-TFontRequest RequestOf(TFont& f) { return {f.Name(), f.Height(), f.Style()}; }
+TFontRequest RequestOf(TFont& f) {
+  return {f.Name(), f.Height(), f.Style()};
+}
 
 // The device-space rectangle that drawing may touch.
 TRect WritableArea(HDC dc) {
@@ -168,7 +174,9 @@ void TCanvas::FillRect(const TRect& r) {
   dc_->Changed(area);
 }
 
-void TCanvas::MoveTo(int X, int Y) { penPos_ = {X, Y}; }
+void TCanvas::MoveTo(int X, int Y) {
+  penPos_ = {X, Y};
+}
 
 void TCanvas::LineTo(int X, int Y) {
   TPoint from = penPos_;
@@ -236,9 +244,7 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
   const int ox = dc_->Origin.X, oy = dc_->Origin.Y;
   const bool fill = brush_.Style() != bsClear, outline = pen_.Style() != psClear;
   const TColor brushRgb = ColorToRGB(brush_.Color()), penRgb = ColorToRGB(pen_.Color());
-  auto inside = [&](int x, int i) {
-    return i >= 0 && i < rows && x >= left[i] && x <= right[i];
-  };
+  auto inside = [&](int x, int i) { return i >= 0 && i < rows && x >= left[i] && x <= right[i]; };
   for (int i = 0; i < rows; ++i) {
     const int y = Y1 + i;
     for (int x = left[i]; x <= right[i]; ++x) {
@@ -254,7 +260,9 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
   if (!area.IsEmpty()) dc_->Changed(area);
 }
 
-void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) { RoundRect(X1, Y1, X2, Y2, 0, 0); }
+void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
+  RoundRect(X1, Y1, X2, Y2, 0, 0);
+}
 
 TSize TCanvas::TextExtent(const std::string& Text) {
   return TFontEngine::Instance().Measure(RequestOf(font_), Text);
@@ -329,13 +337,17 @@ class TBitmap::DC final : public TDeviceContext {
 namespace {
 constexpr std::size_t kMaxBitmapBytes = std::size_t(1) << 30;
 
-int BitsPerPixel(TPixelFormat f) { return f == pf8bit ? 8 : f == pf24bit ? 24 : 32; }
+int BitsPerPixel(TPixelFormat f) {
+  return f == pf8bit ? 8 : f == pf24bit ? 24 : 32;
+}
 }  // namespace
 
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
-int TBitmap::BytesPerPixel() const { return BitsPerPixel(format_) / 8; }
+int TBitmap::BytesPerPixel() const {
+  return BitsPerPixel(format_) / 8;
+}
 
 void TBitmap::Changed() {
   if (OnChange) OnChange(this);
@@ -376,7 +388,9 @@ Byte* TBitmap::ScanLine(int Row) {
   return bits_.data() + Row * stride_;
 }
 
-const Byte* TBitmap::ScanLine(int Row) const { return const_cast<TBitmap*>(this)->ScanLine(Row); }
+const Byte* TBitmap::ScanLine(int Row) const {
+  return const_cast<TBitmap*>(this)->ScanLine(Row);
+}
 
 TPixelView TBitmap::Pixels() {
   if (format_ == pf8bit || bits_.empty()) return {nullptr, width_, height_, stride_, 3};
@@ -412,8 +426,7 @@ std::array<TRGBQuad, 256> CubePalette() {
   int i = 0;
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b)
-        pal[i++] = {Byte(b * 51), Byte(g * 51), Byte(r * 51), 0};
+      for (int b = 0; b < 6; ++b) pal[i++] = {Byte(b * 51), Byte(g * 51), Byte(r * 51), 0};
   for (int k = 0; i < 256; ++i, ++k) {
     Byte v = Byte(k * 255 / 39);
     pal[i] = {v, v, v, 0};

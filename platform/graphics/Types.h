@@ -16,10 +16,18 @@ using DWORD = std::uint32_t;
 // clNone is 0x1FFFFFFF.
 using TColor = std::int32_t;
 
-constexpr TColor RGB(Byte r, Byte g, Byte b) { return TColor(r | (g << 8) | (b << 16)); }
-constexpr Byte GetRValue(TColor c) { return Byte(c & 0xFF); }
-constexpr Byte GetGValue(TColor c) { return Byte((c >> 8) & 0xFF); }
-constexpr Byte GetBValue(TColor c) { return Byte((c >> 16) & 0xFF); }
+constexpr TColor RGB(Byte r, Byte g, Byte b) {
+  return TColor(r | (g << 8) | (b << 16));
+}
+constexpr Byte GetRValue(TColor c) {
+  return Byte(c & 0xFF);
+}
+constexpr Byte GetGValue(TColor c) {
+  return Byte((c >> 8) & 0xFF);
+}
+constexpr Byte GetBValue(TColor c) {
+  return Byte((c >> 16) & 0xFF);
+}
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;
@@ -99,8 +107,12 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-inline TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
-inline TPoint Point(int x, int y) { return {x, y}; }
+inline TRect Rect(int left, int top, int right, int bottom) {
+  return {left, top, right, bottom};
+}
+inline TPoint Point(int x, int y) {
+  return {x, y};
+}
 // The intersection; empty rectangles come out as {0, 0, 0, 0}.
 TRect IntersectRect(const TRect& a, const TRect& b);
 // The smallest rectangle holding both; an empty operand is ignored.

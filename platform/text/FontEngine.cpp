@@ -9,10 +9,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <cstring>
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <map>
 #include <unordered_map>
@@ -462,8 +462,8 @@ TSize TFontEngine::Measure(const TFontRequest& Font, std::string_view Text) {
   return {int(std::clamp<long long>(width, 0, INT_MAX)), in.Ascent + in.Descent};
 }
 
-void TFontEngine::Spans(const TFontRequest& Font, std::string_view Text, const TRect& Clip,
-                        int X, int Y, TSpanSink Sink, void* Context, TRowSink Rows) {
+void TFontEngine::Spans(const TFontRequest& Font, std::string_view Text, const TRect& Clip, int X,
+                        int Y, TSpanSink Sink, void* Context, TRowSink Rows) {
   if (Text.empty()) return;
   const TClip clip{Clip.Left, Clip.Top, Clip.Right, Clip.Bottom};
   if (clip.Right <= clip.Left || clip.Bottom <= clip.Top) return;
@@ -521,17 +521,18 @@ void TFontEngine::Draw(const TFontRequest& Font, std::string_view Text, const TP
     std::uint8_t B, G, R;
   } context{Dest, GetBValue(Rgb), GetGValue(Rgb), GetRValue(Rgb)};
   const TRect clip = IntersectRect(Clip, {0, 0, Dest.Width, Dest.Height});
-  Spans(Font, Text, clip, X, Y,
-        [](void* c, int y, int x0, int x1) {
-          auto& ctx = *static_cast<TContext*>(c);
-          std::uint8_t* p = ctx.View.At(x0, y);
-          for (int x = x0; x < x1; ++x, p += ctx.View.PixelBytes) {
-            p[0] = ctx.B;
-            p[1] = ctx.G;
-            p[2] = ctx.R;
-          }
-        },
-        &context);
+  Spans(
+      Font, Text, clip, X, Y,
+      [](void* c, int y, int x0, int x1) {
+        auto& ctx = *static_cast<TContext*>(c);
+        std::uint8_t* p = ctx.View.At(x0, y);
+        for (int x = x0; x < x1; ++x, p += ctx.View.PixelBytes) {
+          p[0] = ctx.B;
+          p[1] = ctx.G;
+          p[2] = ctx.R;
+        }
+      },
+      &context);
 }
 
 void TFontEngine::DrawMask(const TFontRequest& Font, std::string_view Text, std::uint8_t* Bits,
