@@ -61,6 +61,18 @@ void BM_UpdateMapsCold(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateMapsCold)->Unit(benchmark::kMicrosecond);
 
+// The plain way, for comparison: the text drawn into 24-bit pictures at double size, halved and
+// blurred there (glyphs cached as in the warm case).
+void BM_UpdateMapsPlainRendering(benchmark::State& state) {
+  auto c = TitleCaption();
+  TBitmap text, shadow;
+  for (auto _ : state) {
+    UpdateCaptionMapsReference(*c, &text, &shadow);
+    benchmark::DoNotOptimize(text.ScanLine(0));
+  }
+}
+BENCHMARK(BM_UpdateMapsPlainRendering)->Unit(benchmark::kMicrosecond);
+
 // The face the caption's font resolves to, found by fontconfig as a plain text stack would.
 std::string FaceFile() {
   FcPattern* pattern =

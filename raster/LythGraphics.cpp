@@ -54,7 +54,7 @@ void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Hei
   Source->SetPixelFormat(pf24bit);
   Alpha->SetPixelFormat(pf24bit);
 
-  HDC tempDC = temp.Canvas()->Handle();
+  HDC tempDC = temp.DeviceContext();
   BitBlt(tempDC, 0, 0, Width, Height, Canvas->Handle(), X, Y, SRCCOPY);
 
   // Callers keep the region inside both maps; should one not, only the part inside is blended and

@@ -397,11 +397,23 @@ TPixelView TBitmap::Pixels() {
   return {bits_.data(), width_, height_, stride_, BytesPerPixel()};
 }
 
+std::array<TRGBQuad, 256>& TBitmap::Palette() {
+  if (!palette_) palette_ = std::make_unique<std::array<TRGBQuad, 256>>();
+  return *palette_;
+}
+
+const std::array<TRGBQuad, 256>& TBitmap::Palette() const {
+  if (!palette_) palette_ = std::make_unique<std::array<TRGBQuad, 256>>();
+  return *palette_;
+}
+
+HDC TBitmap::DeviceContext() {
+  if (!dc_) dc_ = std::make_unique<DC>(*this);
+  return dc_.get();
+}
+
 TCanvas* TBitmap::Canvas() {
-  if (!canvas_) {
-    dc_ = std::make_unique<DC>(*this);
-    canvas_ = std::make_unique<TCanvas>(dc_.get());
-  }
+  if (!canvas_) canvas_ = std::make_unique<TCanvas>(DeviceContext());
   return canvas_.get();
 }
 
@@ -414,7 +426,10 @@ void TBitmap::Assign(const TPersistent* Source) {
   format_ = b->format_;
   stride_ = b->stride_;
   bits_ = b->bits_;
-  palette_ = b->palette_;
+  if (b->palette_)
+    Palette() = *b->palette_;
+  else
+    palette_.reset();
   Changed();
 }
 
@@ -474,14 +489,14 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
         index[key] = i;
       }
     }
-    palette_ = {};
+    Palette() = {};
     int count = 256;
     if (exact) {
       for (auto& [key, i] : index)
-        palette_[i] = {Byte(key & 0xFF), Byte((key >> 8) & 0xFF), Byte(key >> 16), 0};
+        Palette()[i] = {Byte(key & 0xFF), Byte((key >> 8) & 0xFF), Byte(key >> 16), 0};
       count = static_cast<int>(index.size());
     } else {
-      palette_ = CubePalette();
+      Palette() = CubePalette();
     }
     for (int y = 0; y < height_; ++y) {
       const Byte* s = old.data() + y * oldStride;
@@ -490,7 +505,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
         if (exact)
           d[x] = index[s[0] | (s[1] << 8) | (s[2] << 16)];
         else
-          d[x] = NearestIndex(palette_, count, s[0], s[1], s[2]);
+          d[x] = NearestIndex(Palette(), count, s[0], s[1], s[2]);
       }
     }
   } else {
@@ -500,7 +515,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
       Byte* d = bits_.data() + y * stride_;
       for (int x = 0; x < width_; ++x, d += newBpp) {
         if (oldFormat == pf8bit) {
-          const TRGBQuad& q = palette_[s[x]];
+          const TRGBQuad& q = Palette()[s[x]];
           d[0] = q.rgbBlue;
           d[1] = q.rgbGreen;
           d[2] = q.rgbRed;
@@ -523,12 +538,15 @@ void TBitmap::LoadFromBytes(const Byte* Data, std::size_t Size, const std::strin
   format_ = d.Format;
   stride_ = BmpRowStride(d.Width, d.Format);
   bits_.assign(d.Bits.begin(), d.Bits.end());
-  palette_ = d.Palette;
+  if (d.Format == pf8bit)
+    Palette() = d.Palette;
+  else
+    palette_.reset();
   Changed();
 }
 
 std::vector<Byte> TBitmap::SaveToBytes() const {
-  return EncodeBmp(width_, height_, format_, palette_, bits_.data());
+  return EncodeBmp(width_, height_, format_, Palette(), bits_.data());
 }
 
 void TBitmap::LoadFromFile(const std::string& FileName) {

@@ -193,11 +193,14 @@ class TBitmap : public TPersistent {
   // The pixels as a view (pf24bit or pf32bit only; a pf8bit bitmap has no view).
   TPixelView Pixels();
 
-  std::array<TRGBQuad, 256>& Palette() { return palette_; }
-  const std::array<TRGBQuad, 256>& Palette() const { return palette_; }
+  // The colours of a pf8bit bitmap's indices (all black until set).
+  std::array<TRGBQuad, 256>& Palette();
+  const std::array<TRGBQuad, 256>& Palette() const;
 
   // Drawing on it changes the bitmap. Drawing on a pf8bit bitmap first turns it into pf24bit.
   TCanvas* Canvas();
+  // The device context of the bitmap (the canvas's Handle), made without the canvas.
+  HDC DeviceContext();
 
   // BMP files: 24-bit uncompressed and 32-bit written and read; 8-bit palette files read.
   // Errors raise EInvalidGraphic naming the source and the problem.
@@ -241,7 +244,8 @@ class TBitmap : public TPersistent {
   TPixelFormat format_ = pf24bit;
   std::ptrdiff_t stride_ = 0;
   std::vector<Byte, TNoInitAllocator<Byte>> bits_;
-  std::array<TRGBQuad, 256> palette_{};
+  // Made on first use: most bitmaps never have a palette.
+  mutable std::unique_ptr<std::array<TRGBQuad, 256>> palette_;
   std::unique_ptr<DC> dc_;
   std::unique_ptr<TCanvas> canvas_;
 };
