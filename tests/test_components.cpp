@@ -340,7 +340,7 @@ TEST_F(FormReader, LoadsEveryPropertyKind) {
     Size = $FFFF
     visible = TRUE
     Caption = 'It''s '#65#$42 +
-      ' joined'
+      ' joined'#233#8364
     Color = clBtnFace
     Align = tkClient
     Options = [toA, toC]
@@ -380,7 +380,8 @@ end
   EXPECT_EQ(w.Opacity(), 255);
   EXPECT_EQ(w.Size(), 65535);
   EXPECT_TRUE(w.Visible());
-  EXPECT_EQ(w.Caption(), "It's AB joined");
+  // Strings are Windows-1252: #233 is one character, #8364 (the euro sign) its code 0x80.
+  EXPECT_EQ(w.Caption(), "It's AB joined\xE9\x80");
   EXPECT_EQ(w.Color(), lyth::clBtnFace);
   EXPECT_EQ(w.Align(), tkClient);
   EXPECT_EQ(w.Options(), (TTestOptions{toA, toC}));
