@@ -15,6 +15,11 @@
 # current source directory; a file produced by another custom command in the same directory
 # may be given with its full path.
 #
+# A FORM file may name pictures instead of carrying their bytes: a value written
+# {@pictures/LythButtonRGB.bmp} (relative to the form file) is replaced at build time by the form
+# syntax's binary data for that file. The pictures a form names are found when CMake runs and
+# become dependencies of the generated source.
+#
 # At build time the host tool lyth_embed_resources (tools/) writes a C++ source holding the
 # bytes of each file and a static object that calls RegisterResource for each of them at
 # start-up; the source is regenerated whenever one of the files or the tool changes.
@@ -66,6 +71,20 @@ function(lyth_add_resources target)
     get_filename_component(path "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     list(APPEND args ${type} ${name} "${path}")
     list(APPEND files "${path}")
+    if(type STREQUAL "FORM")
+      # Re-run CMake when the form changes, so that a newly named picture becomes a dependency.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
+      file(STRINGS "${path}" refs REGEX "\\{@[^}]*\\}")
+      get_filename_component(formdir "${path}" DIRECTORY)
+      foreach(line IN LISTS refs)
+        string(REGEX MATCHALL "\\{@[^}]*\\}" found "${line}")
+        foreach(ref IN LISTS found)
+          string(REGEX REPLACE "^\\{@[ ]*(.*[^ ])[ ]*\\}$" "\\1" picture "${ref}")
+          get_filename_component(picture "${picture}" ABSOLUTE BASE_DIR "${formdir}")
+          list(APPEND files "${picture}")
+        endforeach()
+      endforeach()
+    endif()
   endforeach()
 
   # One generated source per call; a target may be given resources by several calls.

@@ -439,6 +439,21 @@ TEST_F(FormReader, ReadsAFormResource) {
   EXPECT_THROW(lyth::ReadFormResource(&form, "NOSUCHFORM"), lyth::EResNotFound);
 }
 
+// The form's source names a picture file; the build put the file's bytes in its place.
+TEST_F(FormReader, PicturesNamedInTheFormSourceAreSplicedIn) {
+  lyth::ReadFormResource(&form, "TESTSPLICED");
+  ASSERT_NE(form.Widget1, nullptr);
+  lyth::TBitmap expected;
+  expected.LoadFromFile(LYTH_SOURCE_DIR "/tests/data/res_rgb24.bmp");
+  lyth::TBitmap* picture = form.Widget1->Picture();
+  ASSERT_EQ(picture->Width(), expected.Width());
+  ASSERT_EQ(picture->Height(), expected.Height());
+  EXPECT_EQ(form.Widget1->PictureChanges, 1);
+  for (int y = 0; y < expected.Height(); ++y)
+    EXPECT_TRUE(std::equal(expected.ScanLine(y), expected.ScanLine(y) + 3 * expected.Width(),
+                           picture->ScanLine(y)));
+}
+
 TEST_F(FormReader, ErrorsNameThePlaceAndLeaveNothingBehind) {
   const struct {
     const char* what;
