@@ -1,0 +1,118 @@
+// Pictures in memory: pixel formats, palettes and the bitmap with its canvas.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/components/Persistent.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/PixelView.h"
+#include "platform/graphics/Types.h"
+
+namespace lyth {
+
+enum TPixelFormat { pf8bit, pf24bit, pf32bit };
+
+struct TRGBQuad {
+  Byte rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
+};
+
+using HINSTANCE = const void*;
+// The program's own module, for LoadFromResourceName.
+extern const HINSTANCE HInstance;
+
+// A picture in memory. Rows are padded to 4 bytes, row 0 at the top, pixels blue-green-red
+// (pf24bit), blue-green-red-unused (pf32bit) or palette indices (pf8bit). A new bitmap is 0 x 0,
+// pf24bit.
+class TBitmap : public TPersistent {
+ public:
+  TBitmap();
+  ~TBitmap() override;
+
+  void Assign(const TPersistent* Source) override;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetWidth(int Value) { SetSize(Value, height_); }
+  void SetHeight(int Value) { SetSize(width_, Value); }
+  // The content after a resize is black. Raises EInvalidGraphic for a negative or impossible size.
+  void SetSize(int Width, int Height);
+  // As SetSize, but the content afterwards is undefined: for scratch pictures that are about to be
+  // overwritten completely, so that they need not be cleared first.
+  void Allocate(int Width, int Height);
+  bool Empty() const { return width_ == 0 || height_ == 0; }
+
+  TPixelFormat PixelFormat() const { return format_; }
+  // Converts the pixels, keeping size and picture (to pf8bit through a fixed 6x6x6 colour cube
+  // plus greys, or the current palette).
+  void SetPixelFormat(TPixelFormat Value);
+  int BytesPerPixel() const;
+  std::ptrdiff_t RowStride() const { return stride_; }
+  Byte* ScanLine(int Row);
+  const Byte* ScanLine(int Row) const;
+  // The pixels as a view (pf24bit or pf32bit only; a pf8bit bitmap has no view).
+  TPixelView Pixels();
+
+  // The colours of a pf8bit bitmap's indices (all black until set).
+  std::array<TRGBQuad, 256>& Palette();
+  const std::array<TRGBQuad, 256>& Palette() const;
+
+  // Drawing on it changes the bitmap. Drawing on a pf8bit bitmap first turns it into pf24bit.
+  TCanvas* Canvas();
+  // The device context of the bitmap (the canvas's Handle), made without the canvas.
+  HDC DeviceContext();
+
+  // BMP files: 24-bit uncompressed and 32-bit written and read; 8-bit palette files read.
+  // Errors raise EInvalidGraphic naming the source and the problem.
+  void LoadFromFile(const std::string& FileName);
+  void SaveToFile(const std::string& FileName) const;
+  void LoadFromBytes(const Byte* Data, std::size_t Size, const std::string& SourceName);
+  std::vector<Byte> SaveToBytes() const;
+  // A bitmap resource of the program; names match regardless of case. EResNotFound otherwise.
+  void LoadFromResourceName(HINSTANCE Instance, const std::string& ResName);
+
+  // Raised after each resize, load, assignment and format change, with the bitmap as sender.
+  TNotifyEvent OnChange;
+
+ private:
+  class DC;
+  void Changed();
+  void Reallocate(int width, int height, TPixelFormat format, bool clear = true);
+
+  // Pixel storage whose growth leaves new bytes uninitialised (cleared explicitly when wanted).
+  template <typename T>
+  struct TNoInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = TNoInitAllocator<U>;
+    };
+    TNoInitAllocator() = default;
+    template <typename U>
+    TNoInitAllocator(const TNoInitAllocator<U>&) {}
+    template <typename U>
+    void construct(U* p) {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+
+  int width_ = 0;
+  int height_ = 0;
+  TPixelFormat format_ = pf24bit;
+  std::ptrdiff_t stride_ = 0;
+  std::vector<Byte, TNoInitAllocator<Byte>> bits_;
+  // Made on first use: most bitmaps never have a palette.
+  mutable std::unique_ptr<std::array<TRGBQuad, 256>> palette_;
+  std::unique_ptr<DC> dc_;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+}  // namespace lyth
