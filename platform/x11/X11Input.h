@@ -1,0 +1,15 @@
+// Pointer input of the X server in the platform's terms: modifier and button state, buttons.
+#pragma once
+
+#include "platform/backend/Backend.h"
+
+namespace lyth::x11 {
+
+// The modifiers and buttons of an X event's state field.
+TShiftState ShiftFromState(unsigned state);
+
+// Buttons 1..3 are left, middle and right; 4..7 are the wheels and other buttons are ignored.
+// On true, mask is the button's state bit.
+bool MouseButton(unsigned button, TMouseButton& result, unsigned& mask);
+
+}  // namespace lyth::x11
