@@ -14,6 +14,7 @@
 #include "platform/controls/Windows.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/support/TestControls.h"
 
 namespace lyth {
 namespace {
@@ -40,26 +41,7 @@ class TSolid : public TGraphicControl {
   int paints = 0;
 };
 
-// Picks up its parent's pixels and blends 50 % of its colour over them, as the translucent
-// components do.
-class TTranslucent : public TGraphicControl {
- public:
-  TTranslucent(TComponent* AOwner, TColor C) : TGraphicControl(AOwner), color(C) {}
-  void Paint() override {
-    TBitmap back;
-    back.SetSize(Width(), Height());
-    HDC dc = GetDC(Parent()->Handle());
-    BitBlt(back.Canvas()->Handle(), 0, 0, Width(), Height(), dc, Left(), Top(), SRCCOPY);
-    ReleaseDC(Parent()->Handle(), dc);
-    const int c[3] = {GetBValue(color), GetGValue(color), GetRValue(color)};
-    for (int y = 0; y < back.Height(); ++y) {
-      Byte* row = back.ScanLine(y);
-      for (int x = 0; x < back.Width() * 3; ++x) row[x] = Byte((row[x] + c[x % 3]) / 2);
-    }
-    Canvas()->Draw(0, 0, &back);
-  }
-  TColor color;
-};
+using lyth::testing::TTranslucent;
 
 // Records the mouse calls it gets.
 class TProbe : public TSolid {

@@ -12,6 +12,7 @@
 
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Pixels.h"
+#include "tests/support/X11Probe.h"
 
 // Xlib last: its macros must not reach the platform headers.
 #include <X11/Xatom.h>
@@ -200,22 +201,7 @@ class X11Test : public ::testing::Test {
 
   // The server's pixels of `area` of a window, as blue-green-red triples.
   std::vector<std::uint8_t> ServerPixels(Window w, const TRect& area) {
-    XImage* image = XGetImage(probe_, w, area.Left, area.Top, unsigned(area.Width()),
-                              unsigned(area.Height()), AllPlanes, ZPixmap);
-    if (!image) return {};
-    Visual* visual = DefaultVisual(probe_, DefaultScreen(probe_));
-    TXPixelLayout layout;
-    layout.BitsPerPixel = image->bits_per_pixel;
-    layout.MsbFirst = image->byte_order == MSBFirst;
-    layout.RedMask = std::uint32_t(visual->red_mask);
-    layout.GreenMask = std::uint32_t(visual->green_mask);
-    layout.BlueMask = std::uint32_t(visual->blue_mask);
-    std::vector<std::uint8_t> out(std::size_t(area.Width() * area.Height() * 3));
-    UnpackPixels(layout, {reinterpret_cast<std::uint8_t*>(image->data), image->bytes_per_line}, 0,
-                 0, area.Width(), area.Height(),
-                 {out.data(), area.Width(), area.Height(), area.Width() * 3, 3}, 0, 0);
-    XDestroyImage(image);
-    return out;
+    return lyth::testing::ServerPixels(probe_, w, area);
   }
   std::vector<std::uint8_t> ScreenRead(const TRect& area) {
     std::vector<std::uint8_t> out(std::size_t(area.Width() * area.Height() * 3));
@@ -223,20 +209,7 @@ class X11Test : public ::testing::Test {
     return out;
   }
   std::vector<long> LongProperty(Window w, const char* name) {
-    Atom atom = XInternAtom(probe_, name, False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> out;
-    if (XGetWindowProperty(probe_, w, atom, 0, 64, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) == Success &&
-        format == 32) {
-      auto* values = reinterpret_cast<long*>(data);
-      out.assign(values, values + count);
-    }
-    if (data) XFree(data);
-    return out;
+    return lyth::testing::LongProperty(probe_, w, name);
   }
 
   void Click(int x, int y, unsigned button = 1) {

@@ -21,6 +21,8 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Pixels.h"
+#include "tests/support/TestControls.h"
+#include "tests/support/X11Probe.h"
 
 // Xlib last: its macros must not reach the platform headers.
 #include <X11/Xatom.h>
@@ -81,26 +83,7 @@ class TStripes : public TGraphicControl {
   }
 };
 
-// Picks up its parent's pixels and blends 50 % of its colour over them, as the translucent
-// components do.
-class TTranslucent : public TGraphicControl {
- public:
-  TTranslucent(TComponent* AOwner, TColor C) : TGraphicControl(AOwner), color(C) {}
-  void Paint() override {
-    TBitmap back;
-    back.SetSize(Width(), Height());
-    HDC dc = GetDC(Parent()->Handle());
-    BitBlt(back.Canvas()->Handle(), 0, 0, Width(), Height(), dc, Left(), Top(), SRCCOPY);
-    ReleaseDC(Parent()->Handle(), dc);
-    const int c[3] = {GetBValue(color), GetGValue(color), GetRValue(color)};
-    for (int y = 0; y < back.Height(); ++y) {
-      Byte* row = back.ScanLine(y);
-      for (int x = 0; x < back.Width() * 3; ++x) row[x] = Byte((row[x] + c[x % 3]) / 2);
-    }
-    Canvas()->Draw(0, 0, &back);
-  }
-  TColor color;
-};
+using lyth::testing::TTranslucent;
 
 // Drags its form, as the title bar does: the press releases the capture and sends the move
 // request, which returns when the button is released.
@@ -288,22 +271,7 @@ class X11FormsTest : public ::testing::Test {
 
   // The server's pixels of `area` of window `w`.
   TPixels ServerPixels(Window w, const TRect& area) {
-    XImage* image = XGetImage(probe_, w, area.Left, area.Top, unsigned(area.Width()),
-                              unsigned(area.Height()), AllPlanes, ZPixmap);
-    if (!image) return {};
-    Visual* visual = DefaultVisual(probe_, DefaultScreen(probe_));
-    TXPixelLayout layout;
-    layout.BitsPerPixel = image->bits_per_pixel;
-    layout.MsbFirst = image->byte_order == MSBFirst;
-    layout.RedMask = std::uint32_t(visual->red_mask);
-    layout.GreenMask = std::uint32_t(visual->green_mask);
-    layout.BlueMask = std::uint32_t(visual->blue_mask);
-    TPixels out(std::size_t(area.Width() * area.Height() * 3));
-    UnpackPixels(layout, {reinterpret_cast<std::uint8_t*>(image->data), image->bytes_per_line}, 0,
-                 0, area.Width(), area.Height(),
-                 {out.data(), area.Width(), area.Height(), area.Width() * 3, 3}, 0, 0);
-    XDestroyImage(image);
-    return out;
+    return lyth::testing::ServerPixels(probe_, w, area);
   }
   TPixels ServerPixels(TWinControl* w) {
     return ServerPixels(Id(w), {0, 0, w->ClientWidth(), w->ClientHeight()});
@@ -319,20 +287,7 @@ class X11FormsTest : public ::testing::Test {
     return {x, y, x + int(width), y + int(height)};
   }
   std::vector<long> LongProperty(Window w, const char* name) {
-    Atom atom = XInternAtom(probe_, name, False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> out;
-    if (XGetWindowProperty(probe_, w, atom, 0, 64, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) == Success &&
-        format == 32) {
-      auto* values = reinterpret_cast<long*>(data);
-      out.assign(values, values + count);
-    }
-    if (data) XFree(data);
-    return out;
+    return lyth::testing::LongProperty(probe_, w, name);
   }
   // The decorations word of _MOTIF_WM_HINTS (-1 when the property is missing).
   long MotifDecorations(Window w) {

@@ -8,6 +8,7 @@
 #include "platform/controls/CustomPanel.h"
 #include "platform/controls/Forms.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/support/TestControls.h"
 
 using namespace lyth;
 
@@ -29,30 +30,16 @@ class TBox : public TGraphicControl {
   TColor color_;
 };
 
-// Picks up what lies beneath it and blends half of its colour over it.
-class TGlass : public TGraphicControl {
+// Picks up what lies beneath it, blends half of its colour over it and writes its caption.
+class TGlass : public lyth::testing::TTranslucent {
  public:
-  TGlass(TComponent* AOwner, TColor C) : TGraphicControl(AOwner), color_(C) {}
-  void Paint() override {
-    TBitmap back;
-    back.SetSize(Width(), Height());
-    HDC dc = GetDC(Parent()->Handle());
-    BitBlt(back.Canvas()->Handle(), 0, 0, Width(), Height(), dc, Left(), Top(), SRCCOPY);
-    ReleaseDC(Parent()->Handle(), dc);
-    const int c[3] = {GetBValue(color_), GetGValue(color_), GetRValue(color_)};
-    for (int y = 0; y < back.Height(); ++y) {
-      Byte* row = back.ScanLine(y);
-      for (int x = 0; x < back.Width() * 3; ++x) row[x] = Byte((row[x] + c[x % 3]) / 2);
-    }
-    Canvas()->Draw(0, 0, &back);
+  using TTranslucent::TTranslucent;
+  void PaintOver() override {
     Canvas()->Brush()->SetStyle(bsClear);
     Canvas()->Font()->SetColor(clWhite);
     Canvas()->TextOut(4, 2, Caption());
     Canvas()->Brush()->SetStyle(bsSolid);
   }
-
- private:
-  TColor color_;
 };
 
 template <typename T, typename... A>

@@ -86,9 +86,7 @@ class TCaptionControl : public TGraphicControl {
   void Paint() override {
     TBitmap back;
     back.SetSize(Width(), Height());
-    HDC dc = GetDC(Parent()->Handle());
-    BitBlt(back.Canvas()->Handle(), 0, 0, Width(), Height(), dc, Left(), Top(), SRCCOPY);
-    ReleaseDC(Parent()->Handle(), dc);
+    PickUpBackground(back.Canvas()->Handle());
     if (Tint != clNone && TintOpacity > 0) {
       const TColor rgb = ColorToRGB(Tint);
       const int c[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};

@@ -209,6 +209,14 @@ void TGraphicControl::SyncCanvas() {
   dc_->SetClip(BoundsRect());
 }
 
+void TGraphicControl::PickUpBackground(HDC Dest) {
+  TWinControl* parent = Parent();
+  if (!parent || !Dest) return;
+  HDC dc = GetDC(parent->Handle());
+  BitBlt(Dest, 0, 0, Width(), Height(), dc, Left(), Top(), SRCCOPY);
+  ReleaseDC(parent->Handle(), dc);
+}
+
 TCanvas* TGraphicControl::Canvas() {
   if (!inPaint_) SyncCanvas();
   return canvas_.get();

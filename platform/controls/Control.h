@@ -184,6 +184,10 @@ class TGraphicControl : public TControl {
   TCanvas* Canvas();
   // Draws the control; the inherited Paint draws nothing.
   virtual void Paint() {}
+  // The background pick-up of translucent controls: copies what the parent window shows under
+  // the control now (GetDC of the parent's Handle, BitBlt from the control's place, ReleaseDC)
+  // to (0, 0) of Dest, Width x Height.
+  void PickUpBackground(HDC Dest);
 
   // The framework's paint of the control, limited to Clip (parent client pixels).
   void PaintClipped(const TRect& Clip);
