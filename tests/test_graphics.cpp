@@ -263,3 +263,11 @@ TEST(Font, AttributesNotifyOnChangeAndAssignCopiesAll) {
   f.Assign(&g);
   EXPECT_EQ(changes, 3);
 }
+
+TEST(Bitmap, EmptyBitmapWithOneHugeDimensionConvertsAtOnce) {
+  TBitmap b;
+  b.SetSize(0, 1 << 30);
+  for (TPixelFormat f : {pf8bit, pf32bit, pf24bit}) b.SetPixelFormat(f);
+  EXPECT_EQ(b.Height(), 1 << 30);
+  EXPECT_TRUE(b.Empty());
+}

@@ -293,6 +293,7 @@ constexpr TPropKind KindOf() {
 template <typename T, typename V, typename Store>
 auto MakeWriter(Store store, const TIdentMap* idents) {
   return [store, idents](TObject& object, const TFormValue& value, TFormFixups& fixups) {
+    (void)idents;  // only integer properties take identifiers
     T& self = static_cast<T&>(object);
     if constexpr (std::is_same_v<V, bool>) {
       store(self, ReadBoolean(value));

@@ -170,7 +170,9 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
   const std::ptrdiff_t oldStride = stride_;
   const int oldBpp = BitsPerPixel(oldFormat) / 8;
   Reallocate(width_, height_, Value);
-  if (Value == pf8bit) {
+  if (width_ == 0 || height_ == 0) {
+    // No pixels to convert (an empty bitmap may still have one dimension, however large).
+  } else if (Value == pf8bit) {
     // Exact palette when the picture has at most 256 colours, else the colour cube.
     std::map<std::uint32_t, Byte> index;
     bool exact = true;
