@@ -1,6 +1,7 @@
 #include "classes/LythClasses.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -237,8 +238,15 @@ void TLythCustomCaption::UpdateMaps() {
   const int w1 = extent.cx + (italic ? extent.cy / 2 : 0), h1 = extent.cy;
   const int margin = scale * B;
 
+  // The pictures the plain rendering would make are 24-bit bitmaps of the mask's size: refuse the
+  // sizes the platform refuses for those, with its error.
+  const std::int64_t maskWidth = std::int64_t(w1) + 2 * margin;
+  const std::int64_t maskHeight = std::int64_t(h1) + 2 * margin;
+  if (maskWidth * maskHeight * 3 > (std::int64_t(1) << 30))
+    throw EInvalidGraphic("bitmap too large (" + std::to_string(maskWidth) + " x " +
+                          std::to_string(maskHeight) + ")");
   TPlane mask;
-  mask.Reset(w1 + 2 * margin, h1 + 2 * margin);
+  mask.Reset(int(maskWidth), int(maskHeight));
   engine.DrawMask(request, text_, mask.Bits.data(), mask.Width, {0, 0, mask.Width, mask.Height},
                   margin, margin, 1);
 
@@ -307,12 +315,26 @@ void UpdateCaptionMapsReference(const TLythCustomCaption& Caption, TBitmap* Text
   BlurBitmap(ShadowMap, B);
 }
 
+namespace {
+
+// |Value| without overflow for the most negative offset (its magnitude is 2^31).
+unsigned Magnitude(int Value) {
+  return Value < 0 ? 0u - unsigned(Value) : unsigned(Value);
+}
+
+// Positions are 32-bit and wrap like the platform's integer arithmetic.
+int Wrap(std::int64_t Value) {
+  return static_cast<int>(static_cast<std::uint32_t>(Value));
+}
+
+}  // namespace
+
 Word TLythCustomCaption::GetWidth() const {
-  return Word(shadowMap_->Width() + std::abs(shadow_->OffsetX()));
+  return Word(unsigned(shadowMap_->Width()) + Magnitude(shadow_->OffsetX()));
 }
 
 Word TLythCustomCaption::GetHeight() const {
-  return Word(shadowMap_->Height() + std::abs(shadow_->OffsetY()));
+  return Word(unsigned(shadowMap_->Height()) + Magnitude(shadow_->OffsetY()));
 }
 
 void TLythCustomCaption::Draw(TCanvas* Canvas, int X, int Y) const {
@@ -322,7 +344,8 @@ void TLythCustomCaption::Draw(TCanvas* Canvas, int X, int Y) const {
   C.SetSize(shadowMap_->Width(), shadowMap_->Height());
   FillBitmap(&C, shadow_->Color());
   BlendMaps(&C, 0, 0, Word(shadowMap_->Width()), Word(shadowMap_->Height()), shadowMap_.get(), 0, 0,
-            Canvas, X + shadow_->OffsetX() - B, Y + shadow_->OffsetY() - B);
+            Canvas, Wrap(std::int64_t(X) + shadow_->OffsetX() - B),
+            Wrap(std::int64_t(Y) + shadow_->OffsetY() - B));
   C.SetSize(textMap_->Width(), textMap_->Height());
   FillBitmap(&C, font_->Color());
   BlendMaps(&C, 0, 0, Word(textMap_->Width()), Word(textMap_->Height()), textMap_.get(), 0, 0,
@@ -331,7 +354,8 @@ void TLythCustomCaption::Draw(TCanvas* Canvas, int X, int Y) const {
 
 void TLythCustomCaption::DrawInside(TCanvas* Canvas, int X, int Y) const {
   const int B = shadow_->Blur();
-  Draw(Canvas, X - std::min(0, shadow_->OffsetX() - B), Y - std::min(0, shadow_->OffsetY() - B));
+  Draw(Canvas, Wrap(X - std::min<std::int64_t>(0, std::int64_t(shadow_->OffsetX()) - B)),
+       Wrap(Y - std::min<std::int64_t>(0, std::int64_t(shadow_->OffsetY()) - B)));
 }
 
 // --- registration ---------------------------------------------------------------------------

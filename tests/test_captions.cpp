@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -322,4 +323,21 @@ TEST(CaptionMaps, FastRebuildEqualsThePlainRendering) {
           EXPECT_TRUE(Same(c.TextMap(), &text));
           EXPECT_TRUE(Same(c.ShadowMap(), &shadow));
         }
+}
+
+TEST(Caption, ExtremeOffsetsWrapInsteadOfOverflowing) {
+  auto c = Make("Hi", true, 3);
+  c->Shadow()->SetOffsetX(std::numeric_limits<int>::min());
+  c->Shadow()->SetOffsetY(std::numeric_limits<int>::max());
+  // 16-bit results: |min| is 2^31, whose low 16 bits are 0.
+  EXPECT_EQ(c->GetWidth(), Word(c->ShadowMap()->Width()));
+  EXPECT_EQ(c->GetHeight(), Word(c->ShadowMap()->Height() + 0xFFFF));
+  auto canvas = Canvas(40, 40, clWhite);
+  c->Draw(canvas->Canvas(), 0, 0);
+  c->DrawInside(canvas->Canvas(), 0, 0);
+}
+
+TEST(Caption, AnImpossibleBlurMarginRaisesThePlatformError) {
+  auto c = Make("Hi", true, 3);
+  EXPECT_THROW(c->Shadow()->SetBlur(60000), EInvalidGraphic);
 }
