@@ -196,12 +196,17 @@ void PlaneToMap(TPlane& Source, int X0, int Y0, int W, int H, unsigned Grey, int
                 TBitmap& Map) {
   Map.SetPixelFormat(pf24bit);
   Map.Allocate(W, H);
-  std::vector<Byte> row(std::size_t(std::max(0, W)));
+  // A plane that already holds the grey levels is written as it is.
+  const bool scaled = Grey != 1 || Shift != 0;
+  std::vector<Byte> row(scaled ? std::size_t(std::max(0, W)) : 0);
   for (int y = 0; y < H; ++y) {
-    const Byte* __restrict s = Source.Row(y + Y0) + X0;
-    Byte* __restrict v = row.data();
-    for (int x = 0; x < W; ++x) v[x] = Byte((s[x] * Grey) >> Shift);
-    detail::ExpandGrey(v, Map.ScanLine(y), std::size_t(W));
+    const Byte* s = Source.Row(y + Y0) + X0;
+    if (scaled) {
+      Byte* __restrict v = row.data();
+      for (int x = 0; x < W; ++x) v[x] = Byte((s[x] * Grey) >> Shift);
+      s = v;
+    }
+    detail::ExpandGrey(s, Map.ScanLine(y), std::size_t(W));
   }
 }
 
