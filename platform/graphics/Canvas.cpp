@@ -139,13 +139,19 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
   auto inside = [&](int x, int i) { return i >= 0 && i < rows && x >= left[i] && x <= right[i]; };
   for (int i = 0; i < rows; ++i) {
     const int y = Y1 + i;
-    for (int x = left[i]; x <= right[i]; ++x) {
-      bool edge = !inside(x - 1, i) || !inside(x + 1, i) || !inside(x, i - 1) || !inside(x, i + 1);
-      if (edge && outline) {
-        FillSpan(v, clip, y + oy, x + ox, x + ox + 1, penRgb);
-      } else if (fill) {
-        FillSpan(v, clip, y + oy, x + ox, x + ox + 1, brushRgb);
-      }
+    // Runs of outline pixels and of body pixels, each filled at once.
+    for (int x = left[i]; x <= right[i];) {
+      auto edge = [&](int px) {
+        return !inside(px - 1, i) || !inside(px + 1, i) || !inside(px, i - 1) || !inside(px, i + 1);
+      };
+      const bool onEdge = edge(x);
+      int end = x + 1;
+      while (end <= right[i] && edge(end) == onEdge) ++end;
+      if (onEdge && outline)
+        FillSpan(v, clip, y + oy, x + ox, end + ox, penRgb);
+      else if (fill)
+        FillSpan(v, clip, y + oy, x + ox, end + ox, brushRgb);
+      x = end;
     }
   }
   TRect area = IntersectRect(TRect{X1, Y1, X2, Y2}.Offset(ox, oy), clip);
