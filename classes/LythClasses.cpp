@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/Errors.h"
+#include "platform/base/Limits.h"
 #include "platform/components/Published.h"
 #include "platform/text/FontEngine.h"
 #include "raster/LythFilters.h"
@@ -247,7 +249,7 @@ void TLythCustomCaption::UpdateMaps() {
   // sizes the platform refuses for those, with its error.
   const std::int64_t maskWidth = std::int64_t(w1) + 2 * margin;
   const std::int64_t maskHeight = std::int64_t(h1) + 2 * margin;
-  if (maskWidth * maskHeight * 3 > (std::int64_t(1) << 30))
+  if (maskWidth * maskHeight * 3 > std::int64_t(kMaxBitmapBytes))
     throw EInvalidGraphic("bitmap too large (" + std::to_string(maskWidth) + " x " +
                           std::to_string(maskHeight) + ")");
   TPlane mask;

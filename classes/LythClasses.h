@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/Persistent.h"
+#include "platform/base/Types.h"
 #include "platform/components/Component.h"
-#include "platform/components/Persistent.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/Types.h"
 #include "raster/LythGraphics.h"
 
 namespace lyth {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classes/LythClasses.h"
+#include "platform/base/Errors.h"
 #include "platform/graphics/Graphics.h"
 #include "raster/LythGraphics.h"
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Errors.h"
+#include "platform/base/Types.h"
 #include "platform/components/Component.h"
 #include "platform/components/FormReader.h"
 #include "platform/components/Published.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/Types.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Errors.h"
 #include "platform/components/Published.h"
 #include "platform/controls/Control.h"
 #include "platform/controls/CustomPanel.h"

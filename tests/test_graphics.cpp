@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/Errors.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Errors.h"
+#include "platform/base/Types.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Png.h"
-#include "platform/graphics/Types.h"
 
 namespace lyth {
 namespace {

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Errors.h"
+#include "platform/base/Types.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Resources.h"
-#include "platform/graphics/Types.h"
 
 namespace lyth {
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Errors.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Pixels.h"
 #include "tests/support/X11Probe.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "classes/LythClasses.h"
+#include "platform/base/Errors.h"
 #include "platform/controls/Control.h"
 #include "platform/controls/CustomPanel.h"
 #include "platform/controls/Forms.h"

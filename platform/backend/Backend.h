@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/PixelView.h"
+#include "platform/base/Types.h"
 #include "platform/graphics/Gdi.h"
-#include "platform/graphics/PixelView.h"
-#include "platform/graphics/Types.h"
 
 namespace lyth {
 

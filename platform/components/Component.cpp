@@ -1,16 +1,12 @@
 #include "platform/components/Component.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <cctype>
 
-namespace lyth {
+#include "platform/base/Errors.h"
+#include "platform/base/SameText.h"
 
-namespace {
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-}  // namespace
+namespace lyth {
 
 bool IsValidIdent(const std::string& Name) {
   if (Name.empty()) return false;

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/components/Persistent.h"
-#include "platform/graphics/Types.h"
+#include "platform/base/Errors.h"
+#include "platform/base/Persistent.h"
+#include "platform/base/Types.h"
 
 namespace lyth {
 

@@ -1,12 +1,12 @@
 #include "platform/components/FormReader.h"
 
-#include <strings.h>
-
 #include <cstdint>
 #include <memory>
 #include <variant>
 #include <vector>
 
+#include "platform/base/Errors.h"
+#include "platform/base/SameText.h"
 #include "platform/graphics/Resources.h"
 
 namespace lyth {
@@ -19,10 +19,6 @@ EFormError::EFormError(const std::string& Source, TTextPos Pos, const std::strin
       reason_(Reason) {}
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 bool IsIdentStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';

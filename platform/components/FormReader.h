@@ -21,9 +21,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Errors.h"
+#include "platform/base/Types.h"
 #include "platform/components/Component.h"
 #include "platform/components/Published.h"
-#include "platform/graphics/Types.h"
 
 namespace lyth {
 

@@ -1,19 +1,17 @@
 #include "platform/components/Published.h"
 
 #include <cxxabi.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/base/Errors.h"
+#include "platform/base/SameText.h"
+
 namespace lyth {
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 struct TRegistry {
   std::vector<std::unique_ptr<TClassInfo>> Classes;

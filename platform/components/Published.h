@@ -24,8 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Errors.h"
+#include "platform/base/Types.h"
 #include "platform/components/Component.h"
-#include "platform/graphics/Types.h"
 
 namespace lyth {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/Errors.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/SurfaceDC.h"
 #include "platform/controls/WinControl.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/base/Types.h"
 #include "platform/graphics/Gdi.h"
-#include "platform/graphics/Types.h"
 
 namespace lyth {
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <map>
 
+#include "platform/base/Errors.h"
+#include "platform/base/Limits.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/Resources.h"
 
@@ -32,13 +34,7 @@ class TBitmap::DC final : public TDeviceContext {
   TBitmap& owner_;
 };
 
-namespace {
-constexpr std::size_t kMaxBitmapBytes = std::size_t(1) << 30;
-
-int BitsPerPixel(TPixelFormat f) {
-  return f == pf8bit ? 8 : f == pf24bit ? 24 : 32;
-}
-}  // namespace
+namespace {}  // namespace
 
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;

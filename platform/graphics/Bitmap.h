@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/components/Persistent.h"
+#include "platform/base/Errors.h"
+#include "platform/base/Persistent.h"
+#include "platform/base/PixelFormat.h"
+#include "platform/base/PixelView.h"
+#include "platform/base/Types.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
-#include "platform/graphics/PixelView.h"
-#include "platform/graphics/Types.h"
 
 namespace lyth {
-
-enum TPixelFormat { pf8bit, pf24bit, pf32bit };
 
 struct TRGBQuad {
   Byte rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;

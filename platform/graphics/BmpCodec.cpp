@@ -13,7 +13,9 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/graphics/Types.h"
+#include "platform/base/Errors.h"
+#include "platform/base/Limits.h"
+#include "platform/base/Types.h"
 
 namespace lyth {
 namespace {
@@ -22,7 +24,7 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kCoreHeaderSize = 12;
 constexpr std::size_t kInfoHeaderSize = 40;
 // The largest pixel array the codec accepts, decoded or encoded.
-constexpr std::uint64_t kMaxPixelBytes = std::uint64_t(256) << 20;
+constexpr std::uint64_t kMaxPixelBytes = kMaxBitmapBytes;
 
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_RLE8 = 1;
@@ -82,18 +84,6 @@ std::string Hex(DWORD v) {
   std::ostringstream s;
   s << "0x" << std::hex << std::uppercase << v;
   return s.str();
-}
-
-int BitsPerPixel(TPixelFormat Format) {
-  switch (Format) {
-    case pf8bit:
-      return 8;
-    case pf24bit:
-      return 24;
-    case pf32bit:
-      return 32;
-  }
-  return 24;
 }
 
 std::uint64_t RowBytes(std::uint64_t Width, unsigned Bits) {

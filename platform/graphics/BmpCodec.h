@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Errors.h"
 #include "platform/graphics/Graphics.h"
 
 namespace lyth {

@@ -1,8 +1,8 @@
 // Fill and line attributes: the brush and the pen with their styles.
 #pragma once
 
-#include "platform/components/Persistent.h"
-#include "platform/graphics/Types.h"
+#include "platform/base/Persistent.h"
+#include "platform/base/Types.h"
 
 namespace lyth {
 

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "platform/components/Persistent.h"
+#include "platform/base/Persistent.h"
+#include "platform/base/PixelView.h"
+#include "platform/base/Types.h"
 #include "platform/graphics/BrushPen.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Gdi.h"
-#include "platform/graphics/PixelView.h"
-#include "platform/graphics/Types.h"
 
 namespace lyth {
 

@@ -1,15 +1,14 @@
-// Text attributes: font styles, character sets and the font.
+// Text attributes: character sets and the font.
 #pragma once
 
 #include <string>
 
-#include "platform/components/Persistent.h"
-#include "platform/graphics/Types.h"
+#include "platform/base/FontStyles.h"
+#include "platform/base/Persistent.h"
+#include "platform/base/Types.h"
 
 namespace lyth {
 
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using TFontStyles = TSet<TFontStyle>;
 using TFontCharset = Byte;
 constexpr TFontCharset ANSI_CHARSET = 0;
 constexpr TFontCharset DEFAULT_CHARSET = 1;

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform/graphics/PixelView.h"
-#include "platform/graphics/Types.h"
+#include "platform/base/PixelView.h"
+#include "platform/base/Types.h"
 
 namespace lyth {
 

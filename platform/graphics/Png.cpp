@@ -9,8 +9,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/base/Errors.h"
+#include "platform/base/Types.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/Types.h"
 
 namespace lyth {
 namespace {

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/PixelView.h"
+#include "platform/base/Errors.h"
+#include "platform/base/PixelView.h"
 
 namespace lyth {
 

@@ -6,7 +6,8 @@
 #include <map>
 #include <string>
 
-#include "platform/graphics/Types.h"
+#include "platform/base/Errors.h"
+#include "platform/base/Types.h"
 
 namespace lyth {
 namespace {

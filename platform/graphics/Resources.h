@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Errors.h"
+
 namespace lyth {
 
 struct TResource {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/Errors.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Windows.h"
 #include "platform/graphics/Png.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/base/Errors.h"
 
 namespace lyth {
 

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Errors.h"
 #include "platform/text/FontConfigText.h"
 
 namespace lyth {

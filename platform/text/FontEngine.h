@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics/Graphics.h"
-#include "platform/graphics/PixelView.h"
-#include "platform/graphics/Types.h"
+#include "platform/base/Errors.h"
+#include "platform/base/FontStyles.h"
+#include "platform/base/PixelView.h"
+#include "platform/base/Types.h"
 
 namespace lyth {
 

@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics/Types.h"
+#include "platform/base/Errors.h"
+#include "platform/base/Types.h"
 #include "platform/x11/X11Pixels.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) must not reach the platform headers.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/backend/Backend.h"
+#include "platform/base/Errors.h"
 
 struct _XDisplay;
 

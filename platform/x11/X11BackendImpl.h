@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
-#include "platform/graphics/Types.h"
+#include "platform/base/Types.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Pixels.h"
 #include "platform/x11/X11Screen.h"

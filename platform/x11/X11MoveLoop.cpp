@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend/Backend.h"
-#include "platform/graphics/Types.h"
+#include "platform/base/Types.h"
 #include "platform/x11/X11Input.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) must not reach the platform headers.

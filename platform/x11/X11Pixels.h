@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/graphics/PixelView.h"
+#include "platform/base/PixelView.h"
 
 namespace lyth {
 

@@ -1,9 +1,9 @@
 // The screen device of the X11 backend: what a user sees on the X server's screen.
 #pragma once
 
+#include "platform/base/PixelView.h"
+#include "platform/base/Types.h"
 #include "platform/graphics/Gdi.h"
-#include "platform/graphics/PixelView.h"
-#include "platform/graphics/Types.h"
 
 namespace lyth::x11 {
 

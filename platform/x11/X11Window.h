@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/backend/Backend.h"
-#include "platform/graphics/Types.h"
+#include "platform/base/Types.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) must not reach the platform headers.
 #include "platform/x11/X11Errors.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/Errors.h"
 #include "platform/components/Component.h"
 #include "platform/components/FormReader.h"
 #include "platform/components/Published.h"

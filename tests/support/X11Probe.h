@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics/Types.h"
+#include "platform/base/Types.h"
 #include "platform/x11/X11Pixels.h"
 
 // Xlib last: its macros (None, Bool, ...) clash with names above.

@@ -1,4 +1,4 @@
-#include "platform/graphics/Types.h"
+#include "platform/base/Types.h"
 
 #include <algorithm>
 #include <array>

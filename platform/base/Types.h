@@ -1,10 +1,8 @@
-// Basic value types of the platform: colours, points, rectangles, sets and the platform's errors.
+// Basic value types of the platform: colours, points, sizes, rectangles and sets.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
-#include <stdexcept>
-#include <string>
 
 namespace lyth {
 
@@ -150,28 +148,6 @@ class TSet {
  private:
   static constexpr std::uint32_t Bit(E e) { return std::uint32_t(1) << static_cast<int>(e); }
   std::uint32_t bits_ = 0;
-};
-
-// Every error the platform raises. The message names the problem (and the file, resource or
-// line where there is one).
-class EPlatformError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-// A picture that cannot be read or written (bad or unsupported BMP data, impossible size).
-class EInvalidGraphic : public EPlatformError {
- public:
-  using EPlatformError::EPlatformError;
-};
-// A resource name that the program does not carry.
-class EResNotFound : public EPlatformError {
- public:
-  using EPlatformError::EPlatformError;
-};
-// A checked conversion to a class the object is not.
-class EInvalidCast : public EPlatformError {
- public:
-  using EPlatformError::EPlatformError;
 };
 
 }  // namespace lyth

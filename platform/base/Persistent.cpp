@@ -1,6 +1,6 @@
-#include "platform/components/Persistent.h"
+#include "platform/base/Persistent.h"
 
-#include "platform/graphics/Types.h"
+#include "platform/base/Errors.h"
 
 namespace lyth {
 
