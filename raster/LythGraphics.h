@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/base/Types.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/Types.h"
 
 namespace lyth {
 
