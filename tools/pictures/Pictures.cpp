@@ -1,6 +1,7 @@
 #include "tools/pictures/Pictures.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "tools/pictures/Raster.h"
@@ -13,6 +14,20 @@ namespace {
 
 constexpr int kScale = 8;
 constexpr int kSilver = 0xC0;
+
+// Adds a translucent black shade: each pixel's coverage becomes at least the shade's average
+// over the pixel (where a shadow already lies there, the stronger of the two counts).
+void Deepen(TImage& Image, const std::function<double(double, double)>& Shade) {
+  constexpr int kSub = 4;
+  for (int y = 0; y < Image.Height; ++y)
+    for (int x = 0; x < Image.Width; ++x) {
+      double S = 0;
+      for (int j = 0; j < kSub; ++j)
+        for (int i = 0; i < kSub; ++i) S += Shade(x + (i + 0.5) / kSub, y + (j + 0.5) / kSub);
+      TPixel& P = Image.At(x, y);
+      P.A = std::max(P.A, S / (kSub * kSub));
+    }
+}
 
 // ---- the button: a glossy blue lozenge ----------------------------------------------------
 
@@ -55,8 +70,8 @@ void PaintBoxOutline(TSuperCanvas& C, double X, double Y) {
 
 void PaintCheckMark(TSuperCanvas& C, double X, double Y) {
   const std::vector<TVec> Path = {{X - 1.0, Y + 5.2}, {X + 3.6, Y + 9.4}, {X + 13.2, Y - 0.7}};
-  C.Fill(Polyline(Path, 1.75), Rgb(150, 56, 0));
-  C.Fill(Polyline(Path, 1.05), [=](double, double Py) {
+  C.Fill(Polyline(Path, 1.55), Rgb(160, 60, 0));
+  C.Fill(Polyline(Path, 0.95), [=](double, double Py) {
     return Mix(Rgb(255, 200, 70), Rgb(238, 104, 0), (Py - (Y - 2)) / 12);
   });
 }
@@ -69,11 +84,12 @@ TImage CheckBoxFigure(bool Checked) {
     return WithShadow(C.Reduce(), 2, 2, 1, 170 / 255.0);
   }
   // A shade inside the box along its top and left edges, as if the box were pressed in.
-  C.Fill(Rect(4, 4, 11, 11), [](double X, double Y) {
-    const double D = std::min(X - 4, Y - 4);
-    return Rgb(0, 0, 0, 130 / 255.0 * std::clamp(1 - D / 3.2, 0.0, 1.0));
+  TImage Image = WithShadow(C.Reduce(), 2, 2, 1, 130 / 255.0);
+  Deepen(Image, [](double X, double Y) {
+    if (X < 4 || Y < 4 || X >= 11 || Y >= 11) return 0.0;
+    return 130 / 255.0 * std::clamp(1 - (std::min(X, Y) - 4) / 3.5, 0.0, 1.0);
   });
-  return WithShadow(C.Reduce(), 2, 2, 1, 130 / 255.0);
+  return Image;
 }
 
 // ---- radio button ----------------------------------------------------------------------------
@@ -104,13 +120,16 @@ TImage RadioFigure(bool Checked) {
   PaintRing(C, Cx, Cy);
   if (Checked) {
     PaintBall(C, Cx, Cy);
-  } else {
-    C.Fill(Circle(Cx, Cy, 3.9), [=](double X, double Y) {
-      const double T = Length(X - (Cx + 1.6), Y - (Cy + 1.6)) - 2.6;
-      return Rgb(0, 0, 0, 0.5 * std::clamp(T / 2.2, 0.0, 1.0));
-    });
+    return WithShadow(C.Reduce(), 2, 2, 1, 110 / 255.0);
   }
-  return WithShadow(C.Reduce(), 2, 2, 1, 110 / 255.0);
+  // the hollow inside the ring, shaded along its upper left
+  TImage Image = WithShadow(C.Reduce(), 2, 2, 1, 110 / 255.0);
+  Deepen(Image, [=](double X, double Y) {
+    if (Length(X - Cx, Y - Cy) > 4.2) return 0.0;
+    const double T = Length(X - (Cx + 1.5), Y - (Cy + 1.5)) - 2.4;
+    return 115 / 255.0 * std::clamp(T / 2.4, 0.0, 1.0);
+  });
+  return Image;
 }
 
 // ---- exit button -----------------------------------------------------------------------------

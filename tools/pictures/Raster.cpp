@@ -93,11 +93,14 @@ TImage WithShadow(const TImage& Figure, int Dx, int Dy, int Radius, double MaxAl
         Plane[static_cast<std::size_t>(y) * W + x] = Figure.At(sx, sy).A;
     }
   for (int Pass = 0; Pass < 3 && Radius > 0; ++Pass) Plane = BoxBlur(Plane, W, H, Radius);
+  // The strongest shadow that shows, beside the figure, becomes MaxAlpha.
   double Peak = 0;
-  for (double V : Plane) Peak = std::max(Peak, V);
+  for (std::size_t i = 0; i < Plane.size(); ++i)
+    if (Figure.Pixels[i].A < 0.5 / 255) Peak = std::max(Peak, Plane[i]);
   TImage Shadow(W, H);
   if (Peak > 0)
-    for (std::size_t i = 0; i < Plane.size(); ++i) Shadow.Pixels[i].A = Plane[i] / Peak * MaxAlpha;
+    for (std::size_t i = 0; i < Plane.size(); ++i)
+      Shadow.Pixels[i].A = std::min(1.0, Plane[i] / Peak) * MaxAlpha;
   return Over(Figure, Shadow);
 }
 

@@ -53,7 +53,7 @@ class TSuperCanvas {
 };
 
 // Places a drop shadow under Figure: its coverage moved by (Dx, Dy), blurred by three box passes
-// of the given radius and scaled so that its strongest value is MaxAlpha (0..1).
+// of the given radius and scaled so that its strongest value beside the figure is MaxAlpha (0..1).
 TImage WithShadow(const TImage& Figure, int Dx, int Dy, int Radius, double MaxAlpha);
 // Figure "over" Bottom (same size).
 TImage Over(const TImage& Top, const TImage& Bottom);

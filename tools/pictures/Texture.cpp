@@ -39,54 +39,44 @@ double ValueNoise(double U, double V, int Cells, std::uint32_t Seed) {
   return A + (B - A) * Fy;
 }
 
-// Crumpled facets: each cell of a Cells x Cells grid holds a jittered point; the pixels nearest to
-// a point form a facet tilted its own way (its brightness), and the borders between facets are
-// the creases. Returns the facet brightness (-1..1) and the crease strength (0..1).
-struct TFacets {
-  double Shade = 0, Crease = 0;
+// A fold of the paper: a straight crease pattern across the tile, p * U + Q * V = const (mod 1)
+// with whole P and Q so that it repeats with the tile. The paper's height is a triangle wave
+// across it; lit from the top left, each side of a crease has its own brightness. A slowly
+// varying mask lets each fold fade in and out, so the creases look like separate wrinkles.
+struct TFold {
+  int P, Q;
+  double Phase, Strength;
+  std::uint32_t MaskSeed;
 };
 
-TFacets Facets(double U, double V, int Cells, std::uint32_t Seed, double CreaseWidth) {
-  const double X = U * Cells, Y = V * Cells;
-  const int Cx = static_cast<int>(std::floor(X)), Cy = static_cast<int>(std::floor(Y));
-  double D1 = 1e9, D2 = 1e9;
-  double Shade = 0;
-  double Gx1 = 0, Gy1 = 0;
-  for (int j = -2; j <= 2; ++j)
-    for (int i = -2; i <= 2; ++i) {
-      const int Ix = Wrap(Cx + i, Cells), Iy = Wrap(Cy + j, Cells);
-      const double Px = Cx + i + 0.1 + 0.8 * Hash(Ix, Iy, Seed);
-      const double Py = Cy + j + 0.1 + 0.8 * Hash(Ix, Iy, Seed + 1);
-      const double Dx = X - Px, Dy = Y - Py;
-      const double D = std::sqrt(Dx * Dx + Dy * Dy);
-      if (D < D1) {
-        D2 = D1;
-        D1 = D;
-        // A facet tilted by a random gradient, lit from the top left.
-        Gx1 = Hash(Ix, Iy, Seed + 2) * 2 - 1;
-        Gy1 = Hash(Ix, Iy, Seed + 3) * 2 - 1;
-        Shade = -(Gx1 + Gy1) * 0.5;
-      } else if (D < D2) {
-        D2 = D;
-      }
-    }
-  const double Edge = (D2 - D1) / CreaseWidth;
-  TFacets F;
-  F.Shade = Shade;
-  F.Crease = Edge < 1 ? (1 - Edge) * (1 - Edge) : 0;
-  return F;
+double FoldShade(const TFold& F, double U, double V) {
+  const double T = F.P * U + F.Q * V + F.Phase;
+  const double Frac = T - std::floor(T);
+  const double Side = Frac < 0.5 ? 1.0 : -1.0;
+  // the slope of the paper towards the light (from the top left)
+  const double Norm = std::sqrt(static_cast<double>(F.P * F.P + F.Q * F.Q));
+  const double Facing = -(F.P + F.Q * 0.8) / Norm;
+  // a thin dark line where the paper was folded down
+  const double Dist = std::min(Frac, 1 - Frac) * 128 / Norm;  // pixels from the valley
+  const double Line = Dist < 1.2 ? (1.2 - Dist) / 1.2 : 0;
+  const double Mask = ValueNoise(U, V, 3, F.MaskSeed);
+  const double M = std::clamp((Mask - 0.35) * 2.5, 0.0, 1.0);
+  return M * F.Strength * (Side * Facing * 0.6 - Line * 0.8);
 }
 
 double Field(double U, double V) {
-  const TFacets Big = Facets(U, V, 5, 11, 0.09);
-  const TFacets Small = Facets(U, V, 11, 23, 0.12);
+  static constexpr TFold kFolds[] = {
+      {1, 2, 0.13, 0.034, 31},  {2, -1, 0.57, 0.030, 37}, {3, 1, 0.29, 0.026, 41},
+      {1, -3, 0.81, 0.026, 43}, {-2, 3, 0.44, 0.022, 47}, {3, -2, 0.05, 0.022, 53},
+      {1, 1, 0.66, 0.030, 59},  {4, 1, 0.92, 0.018, 61},  {1, -1, 0.35, 0.026, 67},
+      {1, 4, 0.71, 0.018, 71},  {-3, 4, 0.18, 0.016, 73}, {2, 5, 0.49, 0.014, 79},
+  };
   double F = 0;
-  F += 0.030 * Big.Shade + 0.018 * Small.Shade;
-  F -= 0.050 * Big.Crease + 0.028 * Small.Crease;
-  F += 0.040 * (ValueNoise(U, V, 4, 5) - 0.5);
-  F += 0.020 * (ValueNoise(U, V, 16, 7) - 0.5);
-  F += 0.022 * (ValueNoise(U, V, 64, 9) - 0.5);
-  F += 0.016 * (ValueNoise(U, V, 128, 13) - 0.5);
+  for (const TFold& Fold : kFolds) F += FoldShade(Fold, U, V);
+  F += 0.045 * (ValueNoise(U, V, 4, 5) - 0.5);
+  F += 0.025 * (ValueNoise(U, V, 16, 7) - 0.5);
+  F += 0.020 * (ValueNoise(U, V, 64, 9) - 0.5);
+  F += 0.018 * (ValueNoise(U, V, 128, 13) - 0.5);
   return F;
 }
 

@@ -100,7 +100,13 @@ std::vector<std::uint8_t> OverTexture(const TPicture& Rgb, const TPicture& Alpha
   return Out;
 }
 
-int Sheet(const std::string& File, const std::vector<TPicture>& All) {
+int Sheet(const std::string& File, const std::vector<TPicture>& Every, const std::string& Filter) {
+  std::vector<TPicture> All;
+  for (std::size_t i = 0; i < Every.size(); ++i)
+    if (Every[i].Path.find(Filter) != std::string::npos || Every[i].Path.ends_with("Texture.bmp")) {
+      All.push_back(Every[i]);
+      if (Every[i].Kind == TPictureKind::Colour && i + 1 < Every.size()) All.push_back(Every[++i]);
+    }
   const TPicture* Texture = nullptr;
   for (const TPicture& P : All)
     if (P.Path.ends_with("Texture.bmp")) Texture = &P;
@@ -158,13 +164,41 @@ int Sheet(const std::string& File, const std::vector<TPicture>& All) {
   return 0;
 }
 
+// Sizes, the strongest shadow (alpha below 255 under a black colour) and the mean colour.
+int Stats(const std::vector<TPicture>& All) {
+  for (std::size_t i = 0; i < All.size(); ++i) {
+    const TPicture& P = All[i];
+    std::printf("%-48s %3d x %3d", P.Path.c_str(), P.Width, P.Height);
+    if (P.Kind == TPictureKind::Colour && i + 1 < All.size()) {
+      const TPicture& A = All[i + 1];
+      int Shadow = 0, Opaque = 0;
+      for (std::size_t k = 0; k < P.Bgr.size(); k += 3) {
+        if (A.Bgr[k] == 255) ++Opaque;
+        if (P.Bgr[k] == 0 && P.Bgr[k + 1] == 0 && P.Bgr[k + 2] == 0 && A.Bgr[k] < 255)
+          Shadow = std::max(Shadow, static_cast<int>(A.Bgr[k]));
+      }
+      std::printf("  shadow up to %3d, %d opaque pixels", Shadow, Opaque);
+      ++i;
+    } else if (P.Kind == TPictureKind::Opaque) {
+      double S[3] = {0, 0, 0};
+      for (std::size_t k = 0; k < P.Bgr.size(); ++k) S[k % 3] += P.Bgr[k];
+      const double N = static_cast<double>(P.Width) * P.Height;
+      std::printf("  mean R %.1f G %.1f B %.1f", S[2] / N, S[1] / N, S[0] / N);
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<TPicture> All = lyth::pictures::MakeAllPictures();
   if (argc == 2 && argv[1][0] != '-') return Write(argv[1], All);
   if (argc == 3 && std::string(argv[1]) == "--check") return Check(argv[2], All);
-  if (argc == 3 && std::string(argv[1]) == "--sheet") return Sheet(argv[2], All);
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--sheet")
+    return Sheet(argv[2], All, argc == 4 ? argv[3] : "");
+  if (argc == 2 && std::string(argv[1]) == "--stats") return Stats(All);
   std::fprintf(stderr, "usage: make_pictures ROOT | --check ROOT | --sheet FILE.png\n");
   return 2;
 }
