@@ -1,0 +1,63 @@
+// Unit LythLabel: a windowless control showing one shadowed, translucent caption over whatever
+// its parent shows beneath it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "classes/LythClasses.h"
+#include "platform/controls/Control.h"
+
+namespace lyth {
+
+// Horizontal place of a caption inside its control.
+enum TAlignment : Byte { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+// Vertical place of a caption inside its control.
+enum TTextLayout : Byte { tlTop = 0, tlCenter = 1, tlBottom = 2 };
+
+// A label: a TLythCaption placed by Alignment and Layout, sized to the caption's extent while
+// AutoSize is on. Every caption change re-sizes (with AutoSize), invalidates and raises OnChange.
+// Painting picks up the parent's pixels into an off-screen bitmap, draws the caption there and
+// copies the result to the screen once.
+class TLythLabel : public TGraphicControl {
+ public:
+  explicit TLythLabel(TComponent* AOwner);
+  ~TLythLabel() override;
+
+  // The caption follows the name while its text equals the old name (case-sensitive).
+  void SetName(const std::string& Value) override;
+  void Paint() override;
+
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment Value);
+  bool AutoSize() const { return autoSize_; }
+  // Stores Value; true re-sizes and repaints (also when it was true already).
+  void SetAutoSize(bool Value);
+  // The owned caption; never replaced.
+  TLythCaption* Caption() const { return caption_.get(); }
+  TTextLayout Layout() const { return layout_; }
+  void SetLayout(TTextLayout Value);
+
+  // The reaction to every change of the label's look; Sender is ignored.
+  void CaptionChanged(TObject* Sender);
+
+  // Where Paint puts the caption (the point handed to DrawInside): from Alignment and Layout,
+  // the label's size and the caption's extent. May be negative.
+  TPoint CaptionOrigin() const;
+
+  // Raised after every re-size and invalidation, with the label as sender.
+  TNotifyEvent OnChange;
+
+ private:
+  TAlignment alignment_ = taLeftJustify;
+  bool autoSize_ = true;
+  std::unique_ptr<TLythCaption> caption_;
+  TTextLayout layout_ = tlTop;
+  bool painting_ = false;
+};
+
+// Registers TLythLabel, TAlignment and TTextLayout for form resources (and the classes of
+// LythClasses). Any number of calls; the first registers.
+void RegisterLythLabel();
+
+}  // namespace lyth
