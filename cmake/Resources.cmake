@@ -28,7 +28,7 @@
 # directly into the program. It must not be a STATIC library: the linker takes an object file
 # out of a static archive only when some symbol in it is referenced, and nothing references
 # the registration object, so the resources would silently be missing.
-# The target must also link lyth_platform (for the platform's headers and RegisterResource).
+# The target must also link lyth_graphics (for the platform's headers and RegisterResource).
 
 set(LYTH_RESOURCES_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." CACHE INTERNAL "")
 

@@ -15,6 +15,7 @@
 #include "platform/controls/Windows.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/support/Headless.h"
 #include "tests/support/TestControls.h"
 
 namespace lyth {
@@ -200,7 +201,7 @@ TEST_F(ControlsTest, GraphicChildrenPaintInCreationOrderClippedToThemselves) {
   a->SetName("A");
   b->SetName("B");
   far->SetName("Far");
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_EQ(log, (std::vector<std::string>{"A", "B", "Far"}));
   TPixelView v = Presented(form);
   EXPECT_EQ(PixelAt(v, 9, 9), clWhite);  // outside A: A's oversized fill was clipped
@@ -214,7 +215,7 @@ TEST_F(ControlsTest, GraphicChildrenPaintInCreationOrderClippedToThemselves) {
   log.clear();
   b->color = clYellow;  // changed without invalidating B
   a->Invalidate();
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_EQ(log, (std::vector<std::string>{"A", "B"}));
   v = Presented(form);
   EXPECT_EQ(PixelAt(v, 59, 59), clYellow);  // B's part inside A's area was repainted
@@ -224,7 +225,7 @@ TEST_F(ControlsTest, GraphicChildrenPaintInCreationOrderClippedToThemselves) {
   // Invisible controls do not paint; hiding one repaints what was beneath it.
   log.clear();
   b->Hide();
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_EQ(log, (std::vector<std::string>{"A"}));
   EXPECT_EQ(PixelAt(Presented(form), 70, 70), clWhite);
 }
@@ -243,7 +244,7 @@ TEST_F(ControlsTest, RepaintingAnUnchangedWindowGivesIdenticalPixels) {
   glass2->SetName("Glass2");
   panel->SetName("Panel");
   form->SetName("Form");
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
 
   // Each translucent control sees what the panel and the earlier controls painted beneath it.
   TPixelView v = Presented(form);
@@ -259,7 +260,7 @@ TEST_F(ControlsTest, RepaintingAnUnchangedWindowGivesIdenticalPixels) {
   for (int round = 0; round < 2; ++round) {
     for (TControl* c : std::initializer_list<TControl*>{glass, glass2, solid, panel, form}) {
       c->Invalidate();
-      headless->RunUntilIdle();
+      Application->RunUntilIdle();
       EXPECT_EQ(Copy(Presented(form)), first) << "after repainting " << c->Name();
     }
   }
@@ -282,10 +283,10 @@ TEST_F(ControlsTest, APaintThatInvalidatesQueuesOneMoreRepaintOnly) {
   };
   TForm* form = MakeForm();
   auto* bar = Add<TBar>(form, {0, 0, 100, 20});
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_EQ(bar->paints, 2);
   bar->SetWidth(120);
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_EQ(bar->paints, 4);
 
   // One that always invalidates is reported instead of hanging.
@@ -294,13 +295,13 @@ TEST_F(ControlsTest, APaintThatInvalidatesQueuesOneMoreRepaintOnly) {
     void Paint() override { Invalidate(); }
   };
   Add<TRestless>(form, {0, 30, 5, 5});
-  EXPECT_THROW(headless->RunUntilIdle(), EPlatformError);
+  EXPECT_THROW(Application->RunUntilIdle(), EPlatformError);
 }
 
 TEST_F(ControlsTest, GetDCOfAWindowReadsItsCurrentPixelsUnclipped) {
   TForm* form = MakeForm(clWhite);
   auto* a = Add<TSolid>(form, {0, 0, 10, 10}, clBlue);
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   (void)a;
   HDC dc = GetDC(form->Handle());
   EXPECT_EQ(dc->ClipRect(), Rect(0, 0, 200, 150));
@@ -325,7 +326,7 @@ TEST_F(ControlsTest, ClickNeedsPressAndReleaseOnTheSameControl) {
   TForm* form = MakeForm();
   auto* a = Add<TProbe>(form, {10, 10, 40, 40}, clBlue);
   auto* b = Add<TProbe>(form, {100, 10, 40, 40}, clRed);
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   const TPoint o = form->ClientOrigin();
   struct TCase {
     const char* name;
@@ -345,7 +346,7 @@ TEST_F(ControlsTest, ClickNeedsPressAndReleaseOnTheSameControl) {
     headless->Press();
     headless->MoveMouse(o.X + c.release.X, o.Y + c.release.Y);
     headless->Release();
-    headless->AdvanceClock(1000);  // no double clicks between the cases
+    lyth::testing::AdvanceClock(*headless, 1000);  // no double clicks between the cases
     EXPECT_EQ(a->events, c.a) << c.name;
     EXPECT_EQ(b->events, c.b) << c.name;
     EXPECT_EQ(Application->CaptureControl(), nullptr) << c.name;
@@ -361,12 +362,12 @@ TEST_F(ControlsTest, TheTopmostVisibleEnabledControlGetsTheMouse) {
   auto* inPanel = Add<TProbe>(panel, {10, 10, 30, 30}, clRed);
   auto* top = Add<TProbe>(form, {60, 60, 20, 20}, clGreen);  // graphic: beneath the panel
   auto* over = Add<TProbe>(form, {120, 60, 20, 20}, clGreen);
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   const TPoint o = form->ClientOrigin();
   auto hit = [&](int x, int y) {
     for (TProbe* p : {under, inPanel, top, over}) p->events.clear();
     headless->Click(o.X + x, o.Y + y);
-    headless->AdvanceClock(1000);
+    lyth::testing::AdvanceClock(*headless, 1000);
     for (TProbe* p : {under, inPanel, top, over})
       if (!p->events.empty()) return p;
     return static_cast<TProbe*>(nullptr);
@@ -390,18 +391,18 @@ TEST_F(ControlsTest, ASecondQuickPressIsADoubleClick) {
     EXPECT_EQ(Sender, a);
     ++dbl;
   };
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   const TPoint o = form->ClientOrigin();
   headless->Click(o.X + 20, o.Y + 20);
   headless->Click(o.X + 21, o.Y + 20);
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_EQ(a->events, (std::vector<std::string>{"down 10,10", "click", "up 10,10", "dblclick",
                                                  "down 11,10", "up 11,10"}));
   EXPECT_EQ(dbl, 1);
   a->events.clear();
-  headless->AdvanceClock(600);
+  lyth::testing::AdvanceClock(*headless, 600);
   headless->Click(o.X + 20, o.Y + 20);
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_EQ(a->events, (std::vector<std::string>{"down 10,10", "click", "up 10,10"}));
 }
 
@@ -424,7 +425,7 @@ TEST_F(ControlsTest, MouseEventsReachTheHandlers) {
   headless->MoveMouse(o.X + 12, o.Y + 13);
   headless->Press(mbRight);
   headless->Release(mbRight);
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_EQ(got, (std::vector<std::string>{"move 2,3", "down 1 1 2,3", "up 1 2,3"}));
 }
 
@@ -437,13 +438,13 @@ TEST_F(ControlsTest, TheMoveRequestDragsTheWindowUntilTheButtonIsReleased) {
   };
   int ups = 0;
   grip->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   headless->MoveMouse(110, 105);
   headless->Press();
   headless->MoveMouse(130, 115);
   headless->MoveMouse(150, 125);
   headless->Release();
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_EQ(form->Left(), 140);
   EXPECT_EQ(form->Top(), 120);
   EXPECT_EQ(form->NativeWindow()->Bounds(), Rect(140, 120, 340, 270));
@@ -464,15 +465,15 @@ TEST_F(ControlsTest, AHintShowsAfterThePauseAndHidesOnLeavePressAndTimeout) {
   a->SetHint("Read me");
   a->SetShowHint(true);
   quiet->SetHint("Not shown: ShowHint is off");
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   const TPoint o = form->ClientOrigin();
   THintWindow* hint = Application->HintWindow();
   ASSERT_NE(hint, nullptr);
 
   headless->MoveMouse(o.X + 20, o.Y + 20);
-  headless->AdvanceClock(499);
+  lyth::testing::AdvanceClock(*headless, 499);
   EXPECT_FALSE(Application->HintShowing());
-  headless->AdvanceClock(1);
+  lyth::testing::AdvanceClock(*headless, 1);
   ASSERT_TRUE(Application->HintShowing());
   EXPECT_TRUE(hint->Showing());
   EXPECT_EQ(hint->Caption(), "Read me");
@@ -488,34 +489,34 @@ TEST_F(ControlsTest, AHintShowsAfterThePauseAndHidesOnLeavePressAndTimeout) {
 
   // Moving within the control keeps it; leaving the control hides it.
   headless->MoveMouse(o.X + 25, o.Y + 25);
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_TRUE(Application->HintShowing());
   headless->MoveMouse(o.X + 120, o.Y + 20);
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_FALSE(Application->HintShowing());
   EXPECT_FALSE(hint->Showing());
-  headless->AdvanceClock(1000);
+  lyth::testing::AdvanceClock(*headless, 1000);
   EXPECT_FALSE(Application->HintShowing());  // the other control has no hint to show
 
   // Back over the control: shown again after the pause, hidden by a press.
   headless->MoveMouse(o.X + 20, o.Y + 20);
-  headless->AdvanceClock(500);
+  lyth::testing::AdvanceClock(*headless, 500);
   EXPECT_TRUE(Application->HintShowing());
   headless->Press();
   headless->Release();
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_FALSE(Application->HintShowing());
-  headless->AdvanceClock(1000);
+  lyth::testing::AdvanceClock(*headless, 1000);
   EXPECT_FALSE(Application->HintShowing());  // not again until the mouse comes back
 
   // Leaving the window, then the hide pause.
   headless->MoveMouse(5, 5);
   headless->MoveMouse(o.X + 20, o.Y + 20);
-  headless->AdvanceClock(500);
+  lyth::testing::AdvanceClock(*headless, 500);
   EXPECT_TRUE(Application->HintShowing());
-  headless->AdvanceClock(2499);
+  lyth::testing::AdvanceClock(*headless, 2499);
   EXPECT_TRUE(Application->HintShowing());
-  headless->AdvanceClock(1);
+  lyth::testing::AdvanceClock(*headless, 1);
   EXPECT_FALSE(Application->HintShowing());
   EXPECT_EQ(Application->HintWindow(), hint);  // one instance throughout
 }
@@ -560,7 +561,7 @@ TEST_F(ControlsTest, TogglingShowHintRecreatesTheHintWindowFromHintWindowClass) 
   a->SetHint("Exit");
   a->SetShowHint(true);
   headless->MoveMouse(form->ClientOrigin().X + 20, form->ClientOrigin().Y + 20);
-  headless->AdvanceClock(500);
+  lyth::testing::AdvanceClock(*headless, 500);
   EXPECT_EQ(mine->shown, (std::vector<std::string>{"Exit"}));
   // The derived class took the border out of the style: no frame line.
   EXPECT_EQ(GetWindowLongA(mine->Handle(), GWL_STYLE) & WS_BORDER, 0);
@@ -656,7 +657,7 @@ TEST_F(ControlsTest, TerminateOrClosingTheMainFormEndsRun) {
   Application->Reset();
   Application->CreateForm(main);
   main->Show();
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   headless->CloseWindow(main->NativeWindow());
   Application->Run();
   EXPECT_TRUE(Application->Terminated());
@@ -667,7 +668,7 @@ TEST_F(ControlsTest, ScreenAndMouseReportTheBackend) {
   EXPECT_EQ(Screen->Width(), 1024);
   EXPECT_EQ(Screen->Height(), 768);
   headless->MoveMouse(300, 200);
-  headless->RunUntilIdle();
+  Application->RunUntilIdle();
   EXPECT_EQ(Mouse->CursorPos(), Point(300, 200));
 }
 

@@ -312,7 +312,7 @@ TEST_F(X11FormsTest, BorderlessFormStandsAtItsPlaceAndShowsTheHeadlessPixels) {
   // The same form, painted on the virtual screen first.
   THeadlessBackend& headless = UseHeadless();
   TTestForm reference = BuildForm();
-  headless.RunUntilIdle();
+  Application->RunUntilIdle();
   const TPixels want = Copy(headless.PresentedPixels(reference.Form->NativeWindow()));
   ASSERT_EQ(want.size(), std::size_t(240 * 180 * 3));
 

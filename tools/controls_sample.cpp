@@ -7,8 +7,8 @@
 
 #include "platform/controls/CustomPanel.h"
 #include "platform/controls/Forms.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "tests/support/TestControls.h"
 
 using namespace lyth;
 
@@ -31,15 +31,28 @@ class TBox : public TGraphicControl {
 };
 
 // Picks up what lies beneath it, blends half of its colour over it and writes its caption.
-class TGlass : public lyth::testing::TTranslucent {
+class TGlass : public TGraphicControl {
  public:
-  using TTranslucent::TTranslucent;
-  void PaintOver() override {
+  TGlass(TComponent* AOwner, TColor C) : TGraphicControl(AOwner), color_(C) {}
+  void Paint() override {
+    TBitmap back;
+    back.SetSize(Width(), Height());
+    PickUpBackground(back.Canvas()->Handle());
+    const TColor rgb = ColorToRGB(color_);
+    const int c[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
+    for (int y = 0; y < back.Height(); ++y) {
+      Byte* row = back.ScanLine(y);
+      for (int x = 0; x < back.Width() * 3; ++x) row[x] = Byte((row[x] + c[x % 3]) / 2);
+    }
+    Canvas()->Draw(0, 0, &back);
     Canvas()->Brush()->SetStyle(bsClear);
     Canvas()->Font()->SetColor(clWhite);
     Canvas()->TextOut(4, 2, Caption());
     Canvas()->Brush()->SetStyle(bsSolid);
   }
+
+ private:
+  TColor color_;
 };
 
 template <typename T, typename... A>
@@ -87,11 +100,13 @@ int main(int argc, char** argv) {
     hinted->SetShowHint(true);
 
     form->Show();
-    headless.RunUntilIdle();
+    Application->RunUntilIdle();
     // Rest the mouse on the green box until its hint shows.
     const TPoint p = hinted->ClientToScreen({40, 15});
     headless.MoveMouse(p.X, p.Y);
-    headless.AdvanceClock(600);
+    Application->RunUntilIdle();
+    headless.StepClock(600);
+    Application->RunUntilIdle();
 
     headless.SnapshotScreen(screenFile);
     headless.SnapshotWindow(form->NativeWindow(), windowFile);

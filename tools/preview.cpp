@@ -219,7 +219,7 @@ int Snapshot(const std::string& File) {
   TPreviewForm* form = nullptr;
   Application->CreateForm(form);
   form->Show();
-  headless.RunUntilIdle();
+  Application->RunUntilIdle();
   headless.SnapshotWindow(form->NativeWindow(), File);
   Application->Reset();
   SetBackend(nullptr);

@@ -1,38 +1,46 @@
 #include "platform/backend/Backend.h"
 
-#include "platform/headless/HeadlessBackend.h"
+#include "platform/base/Errors.h"
+#include "platform/base/Platform.h"
 
 namespace lyth {
 
 namespace {
 
-// The installed backend. Its screen is the platform's screen while it is installed; the holder
-// takes the screen back before the backend goes, also at program exit.
-struct TBackendHolder {
+// The installed backend. Its screen is the platform's screen while it is installed; the slot
+// takes the screen back before the backend goes, also at program exit (the screen's part is
+// declared before the backend's, so it is still there).
+struct TBackendSlot {
   std::unique_ptr<TBackend> Backend;
   void Reset(std::unique_ptr<TBackend> Next) {
     SetScreenDevice(nullptr);
     Backend = std::move(Next);
     if (Backend) SetScreenDevice(&Backend->Screen());
   }
-  ~TBackendHolder() { SetScreenDevice(nullptr); }
+  ~TBackendSlot() { SetScreenDevice(nullptr); }
 };
 
-TBackendHolder TheBackend;
+TBackendSlot& Slot() {
+  return TPlatform::Instance().Backend.Get<TBackendSlot>([] { return new TBackendSlot; });
+}
 
 }  // namespace
 
 void SetBackend(std::unique_ptr<TBackend> Backend) {
-  TheBackend.Reset(std::move(Backend));
+  Slot().Reset(std::move(Backend));
 }
 
 TBackend& Backend() {
-  if (!TheBackend.Backend) TheBackend.Reset(std::make_unique<THeadlessBackend>());
-  return *TheBackend.Backend;
+  TBackendSlot& slot = Slot();
+  if (!slot.Backend)
+    throw EPlatformError(
+        "no window-system backend is installed (the program installs one with SetBackend before "
+        "it makes windows)");
+  return *slot.Backend;
 }
 
 bool HasBackend() {
-  return TheBackend.Backend != nullptr;
+  return Slot().Backend != nullptr;
 }
 
 }  // namespace lyth

@@ -33,6 +33,11 @@ class TNativeWindowClient {
   virtual void NativeMoved(int Left, int Top) = 0;
 };
 
+// The frame of a decorated window around its client area: a caption bar and a border. The
+// backends draw (or ask the window manager for) this decoration.
+constexpr int FrameBorderWidth = 4;
+constexpr int FrameCaptionHeight = 22;
+
 struct TNativeWindowParams {
   TRect Bounds;           // client area in screen coordinates
   bool Popup = false;     // a hint-like window: no decorations, not managed, never activated
@@ -76,7 +81,9 @@ class TBackend {
   virtual bool Broken() { return false; }
 };
 
-// Installs the backend (the application uses the headless one when none was installed).
+// Installs the backend: the program chooses one (headless or a window system) before it makes
+// windows, and installs nullptr when it is done with them. Backend() raises EPlatformError while
+// none is installed.
 void SetBackend(std::unique_ptr<TBackend> Backend);
 TBackend& Backend();
 bool HasBackend();

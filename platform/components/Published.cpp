@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/base/Errors.h"
+#include "platform/base/Platform.h"
 #include "platform/base/SameText.h"
 
 namespace lyth {
@@ -18,23 +19,23 @@ struct TRegistry {
   std::unordered_map<std::type_index, TClassInfo*> ByType;
   std::vector<std::unique_ptr<TEnumInfo>> Enums;
   std::unordered_map<std::type_index, const TEnumInfo*> EnumsByType;
+  bool PlatformClassesRegistered = false;
 };
 
 // The registry itself, without the platform's classes.
 TRegistry& RawRegistry() {
-  static TRegistry registry;
-  return registry;
+  return TPlatform::Instance().ClassRegistry.Get<TRegistry>([] { return new TRegistry; });
 }
 
 // The registry with the platform's classes in it.
 TRegistry& Registry() {
-  static const bool platformRegistered = [] {
+  TRegistry& registry = RawRegistry();
+  if (!registry.PlatformClassesRegistered) {
+    registry.PlatformClassesRegistered = true;
     RegisterComponentClasses();
     RegisterGraphicsClasses();
-    return true;
-  }();
-  (void)platformRegistered;
-  return RawRegistry();
+  }
+  return registry;
 }
 
 std::string Demangle(const char* name) {

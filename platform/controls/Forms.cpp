@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/base/Platform.h"
 #include "platform/components/FormReader.h"
 #include "platform/components/Published.h"
 #include "platform/graphics/Resources.h"
@@ -11,24 +12,28 @@ namespace lyth {
 
 namespace {
 
-// The screen is made before the application and so outlives it: the forms leave its list as the
-// application frees them at exit.
-TScreen TheScreen;
-TMouse TheMouse;
-TApplication TheApplication;
-
 constexpr std::uint64_t kDoubleClickTime = 500;
 constexpr int kDoubleClickDistance = 4;
 // The cursor's height: a hint is placed this far below the hot spot.
 constexpr int kCursorHeight = 20;
 // The longest wait of the loop for input when no timer is due.
 constexpr int kIdleWait = 500;
+// RunUntilIdle gives up after this many rounds that all did something.
+constexpr int kRunUntilIdleRounds = 10000;
 
 }  // namespace
 
-TApplication* const Application = &TheApplication;
-TScreen* const Screen = &TheScreen;
-TMouse* const Mouse = &TheMouse;
+// The screen's part is declared before the application's and so outlives it: the forms leave
+// its list as the application frees them at exit.
+TScreen& ScreenInstance() {
+  return TPlatform::Instance().Screen.Get<TScreen>([] { return new TScreen; });
+}
+TMouse& MouseInstance() {
+  return TPlatform::Instance().Mouse.Get<TMouse>([] { return new TMouse; });
+}
+TApplication& ApplicationInstance() {
+  return TPlatform::Instance().Application.Get<TApplication>([] { return new TApplication; });
+}
 
 // ---------------------------------------------------------------------------------------------
 // TForm
@@ -162,7 +167,7 @@ void TApplication::Reset() {
 }
 
 void TApplication::Initialize() {
-  Backend();
+  Backend();  // raises the error now when the program installed none
   if (showHint_ && !hintWindow_) MakeHintWindow();
 }
 
@@ -179,6 +184,13 @@ void TApplication::Run() {
 void TApplication::ProcessMessages() {
   for (int round = 0; round < 1000 && HandlePending(); ++round) {
   }
+}
+
+void TApplication::RunUntilIdle() {
+  for (int round = 0; HandlePending(); ++round)
+    if (round >= kRunUntilIdleRounds)
+      throw EPlatformError(
+          "the application never became idle (a paint that always invalidates again?)");
 }
 
 bool TApplication::HandlePending() {

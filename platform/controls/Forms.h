@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/base/Platform.h"
 #include "platform/controls/Control.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/WinControl.h"
@@ -74,7 +75,8 @@ class TApplication : public TComponent {
   TApplication();
   ~TApplication() override;
 
-  // Installs the headless backend when none is installed, and makes the hint window.
+  // Makes the hint window. The program has installed its backend before (SetBackend); without
+  // one this raises EPlatformError.
   void Initialize();
   // Creates a form of class T owned by the application: Reference is set as soon as the object
   // exists, before the form resource is read and OnCreate runs. The first form is the main form.
@@ -89,6 +91,9 @@ class TApplication : public TComponent {
   void ProcessMessages();
   // One round of the loop without waiting: input, due timers, painting. True when anything ran.
   bool HandlePending();
+  // Rounds of HandlePending until nothing is left: every queued input delivered, due timers run,
+  // windows painted. EPlatformError when that never ends (a paint that always invalidates again).
+  void RunUntilIdle();
 
   TForm* MainForm() const { return mainForm_; }
 
@@ -186,9 +191,14 @@ class TMouse {
   TPoint CursorPos() const;
 };
 
-extern TApplication* const Application;
-extern TScreen* const Screen;
-extern TMouse* const Mouse;
+// The application, screen and mouse are parts of the platform object (platform/base/Platform.h);
+// Application, Screen and Mouse reach them like pointers.
+TApplication& ApplicationInstance();
+TScreen& ScreenInstance();
+TMouse& MouseInstance();
+inline constexpr TGlobalRef<TApplication, &ApplicationInstance> Application{};
+inline constexpr TGlobalRef<TScreen, &ScreenInstance> Screen{};
+inline constexpr TGlobalRef<TMouse, &MouseInstance> Mouse{};
 
 template <typename T>
 void TApplication::CreateForm(T*& Reference) {

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/base/Platform.h"
 #include "platform/controls/Forms.h"
 
 namespace lyth {
 
-THintWindowClass HintWindowClass = &CreateHintWindowOf<THintWindow>;
+THintWindowClass& HintWindowClassInstance() {
+  return TPlatform::Instance().HintWindowClass.Get<THintWindowClass>(
+      [] { return new THintWindowClass(&CreateHintWindowOf<THintWindow>); });
+}
 
 THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
   SetVisible(false);

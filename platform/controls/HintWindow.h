@@ -41,6 +41,16 @@ THintWindow* CreateHintWindowOf(TComponent* AOwner) {
 // The class the application makes its hint window from: THintWindow until changed, e.g.
 //   HintWindowClass = &CreateHintWindowOf<TMyHintWindow>;
 // The change takes effect when the application's ShowHint is next switched on.
-extern THintWindowClass HintWindowClass;
+// The class is a part of the platform object (platform/base/Platform.h).
+THintWindowClass& HintWindowClassInstance();
+struct THintWindowClassRef {
+  const THintWindowClassRef& operator=(THintWindowClass Value) const {
+    HintWindowClassInstance() = Value;
+    return *this;
+  }
+  operator THintWindowClass() const { return HintWindowClassInstance(); }
+  THintWindow* operator()(TComponent* AOwner) const { return HintWindowClassInstance()(AOwner); }
+};
+inline constexpr THintWindowClassRef HintWindowClass{};
 
 }  // namespace lyth

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/backend/Backend.h"
 #include "platform/base/Types.h"
 #include "platform/graphics/Gdi.h"
 
@@ -73,10 +74,8 @@ constexpr WPARAM SC_MOVE = 0xF010;
 constexpr WPARAM SC_CLOSE = 0xF060;
 
 // The frame that a window's style gives it around its client area: a window with a caption has
-// a 22-pixel caption bar and a 4-pixel border; every other window has none. The backends draw
-// (or ask the window manager for) the same decoration.
-constexpr int FrameBorderWidth = 4;
-constexpr int FrameCaptionHeight = 22;
+// a FrameCaptionHeight caption bar and a FrameBorderWidth border (platform/backend/Backend.h);
+// every other window has none.
 constexpr bool HasCaption(DWORD Style) {
   return (Style & WS_CAPTION) == WS_CAPTION;
 }

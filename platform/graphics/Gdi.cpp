@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/Platform.h"
+
 namespace lyth {
 
 void TDeviceContext::Read(const TRect& area, const TPixelView& dst) {
@@ -106,11 +108,6 @@ void TVirtualScreen::Write(const TRect& area, const TPixelView& src) {
 
 namespace {
 
-TScreenDevice*& CurrentScreen() {
-  static TScreenDevice* screen = nullptr;
-  return screen;
-}
-
 // A context of the whole screen. Reading goes to the screen device; drawing goes to a snapshot
 // taken when the surface is first asked for, and changed areas are written back.
 class TScreenDC final : public TDeviceContext {
@@ -138,27 +135,33 @@ class TScreenDC final : public TDeviceContext {
   std::vector<std::uint8_t> snapshot_;
 };
 
-std::vector<std::unique_ptr<TScreenDC>>& ScreenDCs() {
-  static std::vector<std::unique_ptr<TScreenDC>> dcs;
-  return dcs;
+// The screen GetDC(0) reads: the installed device, else a virtual screen of its own; and the
+// contexts handed out for it.
+struct TScreenState {
+  TScreenDevice* Current = nullptr;
+  TVirtualScreen Fallback;
+  std::vector<std::unique_ptr<TScreenDC>> DCs;
+};
+
+TScreenState& ScreenState() {
+  return TPlatform::Instance().ScreenDevice.Get<TScreenState>([] { return new TScreenState; });
 }
 
 }  // namespace
 
 void SetScreenDevice(TScreenDevice* device) {
-  CurrentScreen() = device;
+  ScreenState().Current = device;
 }
 
 TScreenDevice& ScreenDevice() {
-  static TVirtualScreen fallback;
-  TScreenDevice* s = CurrentScreen();
-  return s ? *s : fallback;
+  TScreenState& state = ScreenState();
+  return state.Current ? *state.Current : state.Fallback;
 }
 
 HDC GetDC(HWND window) {
   if (window) return window->AcquireDC();
-  ScreenDCs().push_back(std::make_unique<TScreenDC>());
-  return ScreenDCs().back().get();
+  ScreenState().DCs.push_back(std::make_unique<TScreenDC>());
+  return ScreenState().DCs.back().get();
 }
 
 int ReleaseDC(HWND window, HDC dc) {
@@ -167,7 +170,7 @@ int ReleaseDC(HWND window, HDC dc) {
     window->ReleaseDC(dc);
     return 1;
   }
-  auto& dcs = ScreenDCs();
+  auto& dcs = ScreenState().DCs;
   auto it = std::find_if(dcs.begin(), dcs.end(), [dc](auto& p) { return p.get() == dc; });
   if (it == dcs.end()) return 0;
   dcs.erase(it);

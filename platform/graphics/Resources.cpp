@@ -1,12 +1,13 @@
 // The program's resource table. The build registers every embedded resource from static objects
 // in generated sources (cmake/Resources.cmake), so the table must exist before any of them runs:
-// it is a function-local static, created on first use.
+// it is a part of the platform object, made on first use.
 #include "platform/graphics/Resources.h"
 
 #include <map>
 #include <string>
 
 #include "platform/base/Errors.h"
+#include "platform/base/Platform.h"
 #include "platform/base/Types.h"
 
 namespace lyth {
@@ -28,9 +29,10 @@ std::string Key(std::string_view Type, std::string_view Name) {
   return key;
 }
 
-std::map<std::string, TEntry>& Table() {
-  static std::map<std::string, TEntry> table;
-  return table;
+using TTable = std::map<std::string, TEntry>;
+
+TTable& Table() {
+  return TPlatform::Instance().Resources.Get<TTable>([] { return new TTable; });
 }
 
 }  // namespace

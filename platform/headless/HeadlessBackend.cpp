@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "platform/base/Errors.h"
-#include "platform/controls/Forms.h"
-#include "platform/controls/Windows.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Png.h"
 
 namespace lyth {
@@ -13,7 +12,6 @@ namespace lyth {
 namespace {
 
 constexpr std::uint64_t kIdleLimitMs = 10 * 60 * 1000;
-constexpr int kRunUntilIdleRounds = 10000;
 
 struct TBuffer {
   std::vector<std::uint8_t> Bits;
@@ -58,8 +56,7 @@ class THeadlessWindow final : public TNativeWindow {
  public:
   THeadlessWindow(THeadlessBackend& Backend, TNativeWindowClient& Client,
                   const TNativeWindowParams& Params)
-      : backend_(Backend),
-        alive_(Backend.alive_),
+      : backend_(&Backend),
         client_(Client),
         bounds_(Params.Bounds),
         popup_(Params.Popup),
@@ -68,30 +65,30 @@ class THeadlessWindow final : public TNativeWindow {
     presented_.Resize(bounds_.Width(), bounds_.Height());
   }
   ~THeadlessWindow() override {
-    if (*alive_) backend_.Forget(this);
+    if (backend_) backend_->Forget(this);
   }
 
   void SetBounds(const TRect& Bounds) override {
     bounds_ = Bounds;
     presented_.Resize(Bounds.Width(), Bounds.Height());
-    if (*alive_) backend_.Dirty();
+    if (backend_) backend_->Dirty();
   }
   TRect Bounds() override { return bounds_; }
   void SetVisible(bool Visible, bool Activate) override {
     (void)Activate;
-    if (Visible && !visible_ && *alive_) backend_.Raise(this);
+    if (Visible && !visible_ && backend_) backend_->Raise(this);
     visible_ = Visible;
-    if (*alive_) backend_.Dirty();
+    if (backend_) backend_->Dirty();
   }
   bool IsVisible() override { return visible_; }
   void SetTopmost(bool Topmost) override {
     topmost_ = Topmost;
-    if (Topmost && *alive_) backend_.Raise(this);
-    if (*alive_) backend_.Dirty();
+    if (Topmost && backend_) backend_->Raise(this);
+    if (backend_) backend_->Dirty();
   }
   void SetDecorated(bool Decorated) override {
     decorated_ = Decorated && !popup_;
-    if (*alive_) backend_.Dirty();
+    if (backend_) backend_->Dirty();
   }
   void SetTitle(const std::string& Title) override { title_ = Title; }
   void Present(const TRect& Area) override {
@@ -102,17 +99,17 @@ class THeadlessWindow final : public TNativeWindow {
     lastPresented_ = r;
     if (r.IsEmpty()) return;
     CopyPixels(src, r.Left, r.Top, presented_.View(), r.Left, r.Top, r.Width(), r.Height());
-    if (*alive_) backend_.Dirty();
+    if (backend_) backend_->Dirty();
   }
   void RunMoveLoop() override {
-    if (*alive_) backend_.MoveLoop(this);
+    if (backend_) backend_->MoveLoop(this);
   }
   void SetCapture(bool Captured) override {
-    if (!*alive_) return;
+    if (!backend_) return;
     if (Captured)
-      backend_.capture_ = this;
-    else if (backend_.capture_ == this)
-      backend_.capture_ = nullptr;
+      backend_->capture_ = this;
+    else if (backend_->capture_ == this)
+      backend_->capture_ = nullptr;
   }
 
   // The outer rectangle, frame included.
@@ -122,8 +119,7 @@ class THeadlessWindow final : public TNativeWindow {
             bounds_.Right + FrameBorderWidth, bounds_.Bottom + FrameBorderWidth};
   }
 
-  THeadlessBackend& backend_;
-  std::shared_ptr<bool> alive_;  // false once the backend is gone
+  THeadlessBackend* backend_;  // nullptr once the backend is gone
   TNativeWindowClient& client_;
   TRect bounds_;
   bool popup_;
@@ -170,7 +166,7 @@ THeadlessBackend::THeadlessBackend(int ScreenWidth, int ScreenHeight)
 
 THeadlessBackend::~THeadlessBackend() {
   // Windows still open must not report to a backend that is gone.
-  *alive_ = false;
+  for (THeadlessWindow* window : windows_) window->backend_ = nullptr;
 }
 
 std::unique_ptr<TNativeWindow> THeadlessBackend::CreateNativeWindow(
@@ -459,18 +455,8 @@ bool THeadlessBackend::DispatchEvents(int TimeoutMs) {
   return false;
 }
 
-void THeadlessBackend::RunUntilIdle() {
-  for (int round = 0; Application->HandlePending(); ++round)
-    if (round >= kRunUntilIdleRounds)
-      throw EPlatformError(
-          "headless backend: the application never became idle (a paint that always "
-          "invalidates again?)");
-}
-
-void THeadlessBackend::AdvanceClock(std::uint64_t Ms) {
-  RunUntilIdle();
+void THeadlessBackend::StepClock(std::uint64_t Ms) {
   clock_ += Ms;
-  RunUntilIdle();
 }
 
 }  // namespace lyth

@@ -1,16 +1,21 @@
 // The headless backend: top-level windows composited onto a virtual screen, a virtual clock and
 // injected input. Tests and tools drive the application through it.
 //
+// The program installs it:
+//
 //   auto owned = std::make_unique<THeadlessBackend>();
 //   THeadlessBackend& headless = *owned;
 //   SetBackend(std::move(owned));
 //   ... create and show forms ...
-//   headless.RunUntilIdle();                  // paints what is queued
+//   Application->RunUntilIdle();              // paints what is queued
 //   headless.MoveMouse(140, 160);             // input is queued in order ...
 //   headless.Press(); headless.Release();
-//   headless.RunUntilIdle();                  // ... and delivered here, one event at a time
-//   headless.AdvanceClock(600);               // hint timing runs on the virtual clock
+//   Application->RunUntilIdle();              // ... and delivered here, one event at a time
+//   headless.StepClock(600);                  // hint timing runs on the virtual clock
+//   Application->RunUntilIdle();
 //   headless.SnapshotScreen("screen.png");
+//
+// The backend knows nothing of the application: the application's loop asks it for events.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +47,7 @@ class THeadlessBackend final : public TBackend {
   // with EPlatformError, since no input can ever come.
   bool DispatchEvents(int TimeoutMs) override;
 
-  // Input, queued in order and delivered by RunUntilIdle (or by the application's loop). The
+  // Input, queued in order and delivered one event at a time by the application's loop. The
   // mouse goes to the window that has the capture, else to the window under the cursor; hint
   // pop-ups let it through. The cursor moves when the movement is delivered.
   void MoveMouse(int X, int Y);
@@ -55,11 +60,9 @@ class THeadlessBackend final : public TBackend {
   // Queued events not yet delivered.
   std::size_t PendingEvents() const { return queue_.size(); }
 
-  // Delivers the queued input and runs the application's timers and painting until nothing is
-  // left. EPlatformError when that never ends (a paint that always invalidates again).
-  void RunUntilIdle();
-  // Runs until idle, moves the virtual clock by Ms, runs until idle again.
-  void AdvanceClock(std::uint64_t Ms);
+  // Moves the virtual clock on by Ms; nothing else happens until the application's loop runs
+  // again (TApplication::RunUntilIdle).
+  void StepClock(std::uint64_t Ms);
 
   // The virtual screen: the desktop (a plain colour, or pixels drawn into Desktop()) under the
   // windows in z-order, topmost windows above the others, decorated windows with their frame.
@@ -123,7 +126,6 @@ class THeadlessBackend final : public TBackend {
   std::vector<std::uint8_t> composed_;
   bool dirty_ = true;
   std::unique_ptr<THeadlessScreen> screen_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace lyth

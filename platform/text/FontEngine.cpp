@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/base/Errors.h"
+#include "platform/base/Platform.h"
 #include "platform/text/FontConfigText.h"
 
 namespace lyth {
@@ -449,8 +450,7 @@ struct TClip {
 }  // namespace
 
 TFontEngine& TFontEngine::Instance() {
-  static TFontEngine engine;
-  return engine;
+  return TPlatform::Instance().FontEngine.Get<TFontEngine>([] { return new TFontEngine; });
 }
 
 TFontEngine::TFontEngine() : impl_(std::make_unique<Impl>()) {}

@@ -47,8 +47,10 @@ struct TFontEngineStats {
 // a sans face. Raises EPlatformError when no usable font exists at all.
 class TFontEngine {
  public:
+  // The program's engine: a part of the platform object (platform/base/Platform.h).
   static TFontEngine& Instance();
 
+  ~TFontEngine();
   TFontEngine(const TFontEngine&) = delete;
   TFontEngine& operator=(const TFontEngine&) = delete;
 
@@ -80,7 +82,6 @@ class TFontEngine {
              TSpanSink Sink, void* Context, TRowSink Rows = nullptr);
 
   TFontEngine();
-  ~TFontEngine();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
