@@ -1,0 +1,140 @@
+#include "controls/LythPanel.h"
+
+#include "platform/components/Published.h"
+#include "raster/LythFilters.h"
+#include "raster/LythGraphics.h"
+
+namespace lyth {
+
+void RegisterControlClasses();
+
+TLythPanel::TLythPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
+  RegisterLythPanel();
+  FPainting = false;
+  SetWidth(100);
+  SetHeight(75);
+  FLastWidth = Width();
+  FLastHeight = Height();
+  FTexture = std::make_unique<TBitmap>();
+  FTexture->SetPixelFormat(pf24bit);
+  FTexture->SetSize(10, 10);
+  FillBitmap(FTexture.get(), clBtnFace);
+  FBuffer = std::make_unique<TBitmap>();
+  FBuffer->SetPixelFormat(pf24bit);
+  FBuffer->SetSize(Width(), Height());
+  FBevelWidth = 3;
+  UpdateBuffer();
+}
+
+TLythPanel::~TLythPanel() {
+  FBuffer.reset();
+  FTexture.reset();
+}
+
+void TLythPanel::SetBevelWidth(int Value) {
+  FBevelWidth = Value < 0 ? 0 : Value;
+  UpdateBuffer();
+  Invalidate();
+}
+
+void TLythPanel::SetTexture(const TBitmap* Value) {
+  if (Value) FTexture->Assign(Value);
+  FTexture->SetPixelFormat(pf24bit);
+  UpdateBuffer();
+  Invalidate();
+}
+
+bool TLythPanel::SizeChanged() {
+  if (Width() == FLastWidth && Height() == FLastHeight) return false;
+  FLastWidth = Width();
+  FLastHeight = Height();
+  return true;
+}
+
+void TLythPanel::DrawFrame(TBitmap* Bitmap, int Left, int Top, int Right, int Bottom,
+                           TColor TopLeftColor, TColor BottomRightColor) {
+  TCanvas& canvas = *Bitmap->Canvas();
+  canvas.MoveTo(Left, Bottom);
+  canvas.Pen()->SetColor(TopLeftColor);
+  canvas.LineTo(Left, Top);
+  canvas.LineTo(Right, Top);
+  canvas.Pen()->SetColor(BottomRightColor);
+  canvas.LineTo(Right, Bottom);
+  canvas.LineTo(Left, Bottom);
+}
+
+void TLythPanel::UpdateBuffer() {
+  const int width = Width();
+  const int height = Height();
+  FBuffer->SetPixelFormat(pf24bit);
+  FBuffer->SetSize(width, height);
+
+  const int tileWidth = FTexture->Width();
+  const int tileHeight = FTexture->Height();
+  if (tileWidth > 0 && tileHeight > 0) {
+    // One tile more than fits in each direction: the last ones are cut at the edges (or lie
+    // wholly outside when the size is an exact multiple of the tile's).
+    const int rows = height / tileHeight + 1;
+    const int columns = width / tileWidth + 1;
+    TCanvas& canvas = *FBuffer->Canvas();
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) canvas.Draw(c * tileWidth, r * tileHeight, FTexture.get());
+  } else {
+    // Nothing to tile: the plain button face, under the bevel as usual.
+    FillBitmap(FBuffer.get(), clBtnFace);
+  }
+  if (FBevelWidth == 0) return;
+
+  TBitmap colourBevel;
+  TBitmap alphaBevel;
+  colourBevel.SetPixelFormat(pf24bit);
+  alphaBevel.SetPixelFormat(pf24bit);
+  colourBevel.SetSize(width, height);
+  alphaBevel.SetSize(width, height);
+  FillBitmap(&colourBevel, clBlack);
+  FillBitmap(&alphaBevel, clBlack);
+
+  // Ring e is opaque at the edge and fades linearly toward the inside: 255 - e * 256 div width.
+  for (int e = 0; e < FBevelWidth; ++e) {
+    const int g = 255 - e * 256 / FBevelWidth;
+    const TColor grey = RGB(Byte(g), Byte(g), Byte(g));
+    DrawFrame(&colourBevel, e, e, width - e - 1, height - e - 1, clWhite, clBlack);
+    DrawFrame(&alphaBevel, e, e, width - e - 1, height - e - 1, grey, grey);
+  }
+  // Soften the two corners where the light sides meet the dark ones.
+  for (int i = 0; i < FBevelWidth / 2; ++i) {
+    SmoothRect(&colourBevel, width - FBevelWidth, 0, width - 1, FBevelWidth - 1);
+    SmoothRect(&colourBevel, 0, height - FBevelWidth, FBevelWidth - 1, height - 1);
+  }
+  BlendMaps(&colourBevel, 0, 0, Word(width), Word(height), &alphaBevel, 0, 0, FBuffer->Canvas(), 0,
+            0);
+}
+
+void TLythPanel::Paint() {
+  if (FPainting) return;
+  if (SizeChanged()) UpdateBuffer();
+  TCanvas& canvas = *Canvas();
+  struct TGuard {
+    TCanvas& canvas;
+    bool& painting;
+    ~TGuard() {
+      canvas.Unlock();
+      painting = false;
+    }
+  };
+  FPainting = true;
+  canvas.Lock();
+  TGuard guard{canvas, FPainting};
+  canvas.Draw(0, 0, FBuffer.get());
+}
+
+void RegisterLythPanel() {
+  if (FindClassInfo(typeid(TLythPanel))) return;
+  RegisterControlClasses();
+  RegisterClass<TLythPanel, TCustomPanel>("TLythPanel")
+      .Property("BevelWidth", &TLythPanel::BevelWidth, &TLythPanel::SetBevelWidth)
+      .Property("FullRepaint", &TLythPanel::FullRepaint, &TLythPanel::SetFullRepaint)
+      .Property("Texture", &TLythPanel::Texture, &TLythPanel::SetTexture);
+}
+
+}  // namespace lyth
