@@ -1,7 +1,13 @@
 // Bitmaps, canvas drawing and block copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/Errors.h"
@@ -37,6 +43,106 @@ std::vector<std::string> Picture(TBitmap& b, TColor ink) {
   }
   return rows;
 }
+
+// The rows of a bitmap with three inks: '#' for `pen`, '+' for `brush`, '.' for anything else.
+std::vector<std::string> Inks(TBitmap& b, TColor pen, TColor brush) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < b.Height(); ++y) {
+    std::string row;
+    for (int x = 0; x < b.Width(); ++x) {
+      const TColor c = At(b, x, y);
+      row += c == pen ? '#' : c == brush ? '+' : '.';
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Reference figures, walked whole without any clipping: the pixels (device coordinates) that fall
+// into `clip` of a w x h picture, drawn as Inks shows them.
+struct Reference {
+  int w, h;
+  TPoint origin;
+  TRect clip;
+  std::vector<std::string> rows = std::vector<std::string>(std::size_t(h), std::string(w, '.'));
+
+  void Plot(long long x, long long y, char ink) {
+    x += origin.X;
+    y += origin.Y;
+    if (x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom) rows[y][x] = ink;
+  }
+  // Bresenham from `from` to `to`, the end point excluded, each point a pen x pen dot.
+  void Line(TPoint from, TPoint to, int pen) {
+    long long x0 = from.X, y0 = from.Y;
+    const long long dx = std::llabs(to.X - x0), dy = -std::llabs(to.Y - y0);
+    const int sx = x0 < to.X ? 1 : -1, sy = y0 < to.Y ? 1 : -1;
+    long long err = dx + dy;
+    while (!(x0 == to.X && y0 == to.Y)) {
+      for (int i = 0; i < pen; ++i)
+        for (int j = 0; j < pen; ++j) Plot(x0 - (pen - 1) / 2 + i, y0 - (pen - 1) / 2 + j, '#');
+      const long long e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x0 += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y0 += sy;
+      }
+    }
+  }
+  // Every row's span from the corner ellipse; outline where a 4-neighbour lies outside.
+  void RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3, bool fill, bool outline) {
+    if (X2 < X1) std::swap(X1, X2);
+    if (Y2 < Y1) std::swap(Y1, Y2);
+    const int rows = Y2 - Y1;
+    const double rx = std::clamp(X3, 0, X2 - X1) / 2.0, ry = std::clamp(Y3, 0, Y2 - Y1) / 2.0;
+    std::vector<long long> left(rows), right(rows);
+    for (int i = 0; i < rows; ++i) {
+      const double py = Y1 + i + 0.5;
+      double dy = 0;
+      if (py < Y1 + ry)
+        dy = Y1 + ry - py;
+      else if (py > Y2 - ry)
+        dy = py - (Y2 - ry);
+      const double dx = ry > 0 ? rx * std::sqrt(std::max(0.0, 1.0 - (dy / ry) * (dy / ry))) : rx;
+      left[i] = (long long)std::ceil(X1 + rx - dx - 0.5);
+      right[i] = (long long)std::floor(X2 - rx + dx - 0.5);
+    }
+    auto inside = [&](long long x, int i) {
+      return i >= 0 && i < rows && x >= left[i] && x <= right[i];
+    };
+    for (int i = 0; i < rows; ++i) {
+      // Only the columns that can be seen; the class of a pixel depends on its neighbours alone.
+      const long long from = std::max(left[i], (long long)clip.Left - origin.X - 1);
+      const long long to = std::min(right[i], (long long)clip.Right - origin.X);
+      for (long long x = from; x <= to; ++x) {
+        const bool edge =
+            !inside(x - 1, i) || !inside(x + 1, i) || !inside(x, i - 1) || !inside(x, i + 1);
+        if (edge && outline)
+          Plot(x, Y1 + i, '#');
+        else if (fill)
+          Plot(x, Y1 + i, '+');
+      }
+    }
+  }
+};
+
+// A canvas on a bitmap's pixels with its own origin and clip rectangle.
+struct ClippedCanvas {
+  std::unique_ptr<TBitmap> bitmap;
+  std::unique_ptr<TMemoryDC> dc;
+  std::unique_ptr<TCanvas> canvas;
+  ClippedCanvas(int w, int h, TPoint origin, TRect clip) : bitmap(MakeBitmap(w, h, clWhite)) {
+    dc = std::make_unique<TMemoryDC>(
+        TPixelView{bitmap->ScanLine(0), w, h, bitmap->RowStride(), bitmap->BytesPerPixel()});
+    dc->Origin = origin;
+    dc->SetClipRect(clip);
+    canvas = std::make_unique<TCanvas>(dc.get());
+    canvas->Pen()->SetColor(clRed);
+    canvas->Brush()->SetColor(clBlue);
+  }
+};
 
 }  // namespace
 
@@ -158,6 +264,134 @@ TEST(Canvas, RoundRectExcludesRightAndBottomAndRoundsCorners) {
   EXPECT_EQ(At(n, 12, 5), clBlue);
   EXPECT_EQ(At(n, 13, 5), clWhite);
   EXPECT_EQ(Picture(n, clRed), (std::vector<std::string>(12, std::string(14, '.'))));
+}
+
+// Far-out figures are clipped before they are walked: each call below would otherwise take
+// seconds (or billions of steps), and the pixels must be exactly those of the whole walk.
+constexpr int kFar = 1 << 30;
+
+TEST(Canvas, FarOutLinesDrawExactlyTheVisiblePixels) {
+  struct Case {
+    TPoint from, to;
+    std::vector<std::string> expected;  // on a 6 x 4 bitmap
+  };
+  const Case cases[] = {
+      {{-kFar, 2}, {kFar, 2}, {"......", "......", "######", "......"}},
+      {{-kFar, -kFar}, {kFar, kFar}, {"#.....", ".#....", "..#...", "...#.."}},
+      {{kFar, kFar}, {-kFar, -kFar}, {"#.....", ".#....", "..#...", "...#.."}},
+      // The minor step falls exactly half-way, at row 0: halves round away from the start.
+      {{0, -kFar}, {1, kFar}, {".#....", ".#....", ".#....", ".#...."}},
+      {{1, kFar}, {0, -kFar}, {"#.....", ".#....", ".#....", ".#...."}},
+      // Ending inside: the end point stays undrawn.
+      {{-kFar, 1}, {4, 1}, {"......", "####..", "......", "......"}},
+      {{3, kFar}, {3, 2}, {"......", "......", "......", "...#.."}},
+      {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {"#.....", ".#....", "..#...", "...#.."}},
+      {{INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}, {"......", "......", "......", "......"}},
+      {{kFar, 0}, {kFar + 1, kFar}, {"......", "......", "......", "......"}},
+  };
+  for (const Case& c : cases) {
+    auto b = MakeBitmap(6, 4, clWhite);
+    TCanvas* canvas = b->Canvas();
+    canvas->Pen()->SetColor(clBlack);
+    canvas->MoveTo(c.from.X, c.from.Y);
+    canvas->LineTo(c.to.X, c.to.Y);
+    EXPECT_EQ(canvas->PenPos(), c.to);
+    EXPECT_EQ(Picture(*b, clBlack), c.expected)
+        << c.from.X << "," << c.from.Y << " -> " << c.to.X << "," << c.to.Y;
+  }
+}
+
+TEST(Canvas, FarOutRoundRectsDrawExactlyTheVisiblePixels) {
+  struct Case {
+    int x1, y1, x2, y2, x3, y3;
+    std::vector<std::string> expected;  // on a 6 x 5 bitmap
+  };
+  const Case cases[] = {
+      {-kFar, -kFar, kFar, kFar, 10, 10, {"++++++", "++++++", "++++++", "++++++", "++++++"}},
+      {-kFar,
+       -kFar,
+       kFar,
+       kFar,
+       INT_MAX,
+       INT_MAX,
+       {"++++++", "++++++", "++++++", "++++++", "++++++"}},
+      // Top and right edges; the right edge X2 = 5 is excluded.
+      {-kFar, 1, 5, kFar, 0, 0, {"......", "#####.", "++++#.", "++++#.", "++++#."}},
+      {kFar, kFar, -kFar, 3, 0, 0, {"......", "......", "......", "######", "++++++"}},
+      // A 4 x 4 corner ellipse at the top left, the rest of the figure far away.
+      {1, 0, kFar, kFar, 4, 4, {"..####", ".#++++", ".#++++", ".#++++", ".#++++"}},
+      {INT_MIN,
+       INT_MIN,
+       INT_MAX,
+       INT_MAX,
+       10,
+       10,
+       {"++++++", "++++++", "++++++", "++++++", "++++++"}},
+      {kFar, 0, INT_MAX, 5, 10, 10, {"......", "......", "......", "......", "......"}},
+  };
+  for (const Case& c : cases) {
+    auto b = MakeBitmap(6, 5, clWhite);
+    TCanvas* canvas = b->Canvas();
+    canvas->Pen()->SetColor(clRed);
+    canvas->Brush()->SetColor(clBlue);
+    canvas->RoundRect(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3);
+    EXPECT_EQ(Inks(*b, clRed, clBlue), c.expected)
+        << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2 << " " << c.x3 << "x" << c.y3;
+  }
+}
+
+// Figures a few thousand pixels across, seen through a clip rectangle and an origin, give the
+// pixels of the whole unclipped walk.
+TEST(Canvas, ClippedFiguresMatchTheWholeWalk) {
+  const TPoint origin{-7, 5};
+  const TRect clip{3, 2, 45, 29};
+  struct LineCase {
+    TPoint from, to;
+    int pen;
+  };
+  const LineCase lines[] = {
+      {{-3000, -1000}, {5000, 2000}, 1}, {{5000, 2000}, {-3000, -1000}, 1},
+      {{20, -4000}, {31, 4000}, 1},      {{31, 4000}, {20, -4000}, 1},
+      {{-100000, 10}, {100000, 13}, 1},  {{40, -2}, {-900, 1500}, 1},
+      {{-3000, 37}, {3000, -20}, 3},     {{30, 3000}, {12, -3000}, 4},
+      {{20, 10}, {2000, 20}, 2},         {{-500, -500}, {500, 500}, 1},
+  };
+  for (const LineCase& l : lines) {
+    ClippedCanvas c(48, 32, origin, clip);
+    c.canvas->Pen()->SetWidth(l.pen);
+    c.canvas->MoveTo(l.from.X, l.from.Y);
+    c.canvas->LineTo(l.to.X, l.to.Y);
+    Reference ref{48, 32, origin, clip};
+    ref.Line(l.from, l.to, l.pen);
+    EXPECT_EQ(Inks(*c.bitmap, clRed, clBlue), ref.rows)
+        << l.from.X << "," << l.from.Y << " -> " << l.to.X << "," << l.to.Y << " pen " << l.pen;
+  }
+  struct RoundRectCase {
+    int x1, y1, x2, y2, x3, y3;
+    bool fill, outline;
+  };
+  const RoundRectCase figures[] = {
+      {-3000, 10, 43, 3000, 10, 10, true, true},
+      {-1000, -800, 40, 25, 2000, 1600, true, true},
+      {40, 25, -1000, -800, 2000, 1600, true, true},
+      {-1000, -800, 40, 25, 2000, 1600, false, true},
+      {-1000, -800, 40, 25, 2000, 1600, true, false},
+      {5, -3, 20, 3000, 30, 7, true, true},
+      {-2000, -2000, 2000, 2000, 4000, 4000, true, true},
+      {0, 0, 30, 2, 10, 10, true, true},
+      {-3000, 0, 3000, 30, 0, 0, true, true},
+      {10, 7, 11, 2000, 5, 5, true, true},
+  };
+  for (const RoundRectCase& f : figures) {
+    ClippedCanvas c(48, 32, origin, clip);
+    if (!f.fill) c.canvas->Brush()->SetStyle(bsClear);
+    if (!f.outline) c.canvas->Pen()->SetStyle(psClear);
+    c.canvas->RoundRect(f.x1, f.y1, f.x2, f.y2, f.x3, f.y3);
+    Reference ref{48, 32, origin, clip};
+    ref.RoundRect(f.x1, f.y1, f.x2, f.y2, f.x3, f.y3, f.fill, f.outline);
+    EXPECT_EQ(Inks(*c.bitmap, clRed, clBlue), ref.rows)
+        << f.x1 << "," << f.y1 << "," << f.x2 << "," << f.y2 << " " << f.x3 << "x" << f.y3;
+  }
 }
 
 TEST(Canvas, DrawCopiesOpaquelyAndClips) {

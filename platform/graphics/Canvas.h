@@ -61,8 +61,6 @@ class TCanvas : public TPersistent {
   void SetPixel(int X, int Y, TColor Color);
 
  private:
-  void FillSpan(const TPixelView& v, const TRect& clip, int y, int x0, int x1, TColor rgb);
-
   HDC dc_ = nullptr;
   TFont font_;
   TBrush brush_;
