@@ -13,6 +13,7 @@
 
 #include "classes/LythClasses.h"
 #include "platform/text/FontEngine.h"
+#include "tests/support/CaptionReference.h"
 
 namespace lyth {
 namespace {
@@ -67,7 +68,7 @@ void BM_UpdateMapsPlainRendering(benchmark::State& state) {
   auto c = TitleCaption();
   TBitmap text, shadow;
   for (auto _ : state) {
-    UpdateCaptionMapsReference(*c, &text, &shadow);
+    lyth::testing::UpdateCaptionMapsReference(*c, &text, &shadow);
     benchmark::DoNotOptimize(text.ScanLine(0));
   }
 }

@@ -10,7 +10,7 @@
 #include "platform/base/Limits.h"
 #include "platform/components/Published.h"
 #include "platform/text/FontEngine.h"
-#include "raster/LythFilters.h"
+#include "raster/LythPlanes.h"
 
 namespace lyth {
 
@@ -167,70 +167,12 @@ void TLythCustomCaption::Changed(TObject* /*Sender*/) {
   if (OnChange) OnChange(this);
 }
 
-namespace {
-
-// Writes the text in the grey of Opacity at (X, Y) on a bitmap filled black.
-void WriteGrey(TBitmap& Map, const std::string& Text, TOpacity Opacity, int X, int Y) {
-  FillBitmap(&Map, clBlack);
-  TCanvas* c = Map.Canvas();
-  c->Brush()->SetStyle(bsClear);
-  c->Font()->SetColor(OpacityToGray(Opacity));
-  c->TextOut(X, Y, Text);
-}
-
-// A grey plane of one byte a pixel, row after row without padding.
-struct TPlane {
-  std::vector<Byte> Bits;
-  int Width = 0;
-  int Height = 0;
-
-  void Reset(int w, int h) {
-    Width = std::max(0, w);
-    Height = std::max(0, h);
-    Bits.assign(std::size_t(Width) * Height, 0);
-  }
-  Byte* Row(int y) { return Bits.data() + std::size_t(y) * Width; }
-};
-
-// Makes Map a 24-bit grey map of W x H whose pixel (x, y) is (Source(x + X0, y + Y0) * Grey) >>
-// Shift, written to all three bytes.
-void PlaneToMap(TPlane& Source, int X0, int Y0, int W, int H, unsigned Grey, int Shift,
-                TBitmap& Map) {
-  Map.SetPixelFormat(pf24bit);
-  Map.Allocate(W, H);
-  // A plane that already holds the grey levels is written as it is.
-  const bool scaled = Grey != 1 || Shift != 0;
-  std::vector<Byte> row(scaled ? std::size_t(std::max(0, W)) : 0);
-  for (int y = 0; y < H; ++y) {
-    const Byte* s = Source.Row(y + Y0) + X0;
-    if (scaled) {
-      Byte* __restrict v = row.data();
-      for (int x = 0; x < W; ++x) v[x] = Byte((s[x] * Grey) >> Shift);
-      s = v;
-    }
-    detail::ExpandGrey(s, Map.ScanLine(y), std::size_t(W));
-  }
-}
-
-// The number of covered pixels (0..4) of each 2 x 2 block of a 0/1 mask.
-void CountBlocks(TPlane& Mask, TPlane& Counts) {
-  Counts.Reset(Mask.Width / 2, Mask.Height / 2);
-  for (int y = 0; y < Counts.Height; ++y) {
-    const Byte* __restrict top = Mask.Row(2 * y);
-    const Byte* __restrict bottom = Mask.Row(2 * y + 1);
-    Byte* __restrict out = Counts.Row(y);
-    for (int x = 0; x < Counts.Width; ++x)
-      out[x] = Byte(top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1]);
-  }
-}
-
-}  // namespace
-
 // The maps are built from one rendering of the text as a 0/1 coverage mask, with the margin the
 // shadow needs. Every map is a grey one, so it is worked out on one channel and written to all
 // three; a halved pixel of text drawn in grey g is (covered pixels of its 2 x 2 block) * g >> 2.
 // The result is byte for byte what drawing the text into each map in its grey, halving and
-// blurring gives (UpdateCaptionMapsReference), only without the temporary bitmaps.
+// blurring gives (the tests keep that plain rendering as their reference), only without the
+// temporary bitmaps.
 void TLythCustomCaption::UpdateMaps() {
   if (!textMap_ || !shadowMap_) return;
   const int B = shadow_->Blur();
@@ -252,74 +194,24 @@ void TLythCustomCaption::UpdateMaps() {
   if (maskWidth * maskHeight * 3 > std::int64_t(kMaxBitmapBytes))
     throw EInvalidGraphic("bitmap too large (" + std::to_string(maskWidth) + " x " +
                           std::to_string(maskHeight) + ")");
-  TPlane mask;
+  TGreyPlane mask;
   mask.Reset(int(maskWidth), int(maskHeight));
   engine.DrawMask(request, text_, mask.Bits.data(), mask.Width, {0, 0, mask.Width, mask.Height},
                   margin, margin, 1);
 
-  TPlane shadow;
+  TGreyPlane shadow;
   if (antiAlias_) {
-    TPlane counts;
+    TGreyPlane counts;
     CountBlocks(mask, counts);
     // Blocks of the text's own picture lie B blocks in from the shadow's.
     PlaneToMap(counts, B, B, w1 / 2, h1 / 2, textGrey, 2, *textMap_);
-    shadow.Reset(counts.Width, counts.Height);
-    const Byte* __restrict n = counts.Bits.data();
-    Byte* __restrict out = shadow.Bits.data();
-    for (std::size_t i = 0; i < counts.Bits.size(); ++i) out[i] = Byte((n[i] * shadowGrey) >> 2);
+    ScalePlane(counts, shadowGrey, 2, shadow);
   } else {
     PlaneToMap(mask, B, B, w1, h1, textGrey, 0, *textMap_);
-    shadow.Reset(mask.Width, mask.Height);
-    const Byte* __restrict m = mask.Bits.data();
-    Byte* __restrict out = shadow.Bits.data();
-    for (std::size_t i = 0; i < mask.Bits.size(); ++i) out[i] = Byte(m[i] * shadowGrey);
+    ScalePlane(mask, shadowGrey, 0, shadow);
   }
-  for (int pass = 0; pass < B; ++pass)
-    detail::BlurPassBlock(shadow.Bits.data(), shadow.Width, shadow.Height, shadow.Width, 1, 1);
+  BlurPlane(shadow, B);
   PlaneToMap(shadow, 0, 0, shadow.Width, shadow.Height, 1, 0, *shadowMap_);
-}
-
-void UpdateCaptionMapsReference(const TLythCustomCaption& Caption, TBitmap* TextMap,
-                                TBitmap* ShadowMap) {
-  TFont* font = Caption.Font();
-  const std::string& text = Caption.Text();
-  const int B = Caption.Shadow()->Blur();
-  const bool italic = font->Style().Contains(fsItalic);
-  TextMap->SetPixelFormat(pf24bit);
-  ShadowMap->SetPixelFormat(pf24bit);
-  if (Caption.AntiAlias()) {
-    TBitmap T;
-    T.SetPixelFormat(pf24bit);
-    TCanvas* c = T.Canvas();
-    c->Font()->Assign(font);
-    c->Font()->SetHeight(font->Height() * 2);
-    const int TW2 = c->TextWidth(text);
-    const int TH2 = c->TextHeight(text);
-    T.SetSize(TW2, TH2);
-    if (italic) T.SetWidth(T.Width() + T.Height() / 2);
-    WriteGrey(T, text, Caption.Opacity(), 0, 0);
-    HalveBitmap(&T, TextMap);
-
-    T.SetSize(c->TextWidth(text) + 4 * B, c->TextHeight(text) + 4 * B);
-    if (italic) T.SetWidth(T.Width() + (T.Height() - 4 * B) / 2);
-    WriteGrey(T, text, Caption.Shadow()->Opacity(), 2 * B, 2 * B);
-    HalveBitmap(&T, ShadowMap);
-  } else {
-    TCanvas* tc = TextMap->Canvas();
-    tc->Font()->Assign(font);
-    const int TW = tc->TextWidth(text);
-    const int TH = tc->TextHeight(text);
-    TextMap->SetSize(TW, TH);
-    if (italic) TextMap->SetWidth(TextMap->Width() + TextMap->Height() / 2);
-    WriteGrey(*TextMap, text, Caption.Opacity(), 0, 0);
-
-    TCanvas* sc = ShadowMap->Canvas();
-    sc->Font()->Assign(font);
-    ShadowMap->SetSize(sc->TextWidth(text) + 2 * B, sc->TextHeight(text) + 2 * B);
-    if (italic) ShadowMap->SetWidth(ShadowMap->Width() + (ShadowMap->Height() - 2 * B) / 2);
-    WriteGrey(*ShadowMap, text, Caption.Shadow()->Opacity(), B, B);
-  }
-  BlurBitmap(ShadowMap, B);
 }
 
 namespace {

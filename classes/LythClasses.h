@@ -131,12 +131,6 @@ class TLythCustomCaption : public TPersistent {
   std::unique_ptr<TBitmap> textMap_;
 };
 
-// Builds a caption's text and shadow maps the plain way: the text drawn in each map's grey into a
-// 24-bit picture (at twice the height and halved when anti-aliased), the shadow blurred. UpdateMaps
-// gives the same bytes faster; this is its reference.
-void UpdateCaptionMapsReference(const TLythCustomCaption& Caption, TBitmap* TextMap,
-                                TBitmap* ShadowMap);
-
 // The caption that labels, check boxes and radio buttons publish.
 class TLythCaption : public TLythCustomCaption {
  public:

@@ -10,6 +10,7 @@
 #include "platform/base/Errors.h"
 #include "platform/graphics/Graphics.h"
 #include "raster/LythGraphics.h"
+#include "tests/support/CaptionReference.h"
 
 using namespace lyth;
 
@@ -317,7 +318,7 @@ TEST(CaptionMaps, FastRebuildEqualsThePlainRendering) {
           c.SetText(texts[n % 5]);
           ++n;
           TBitmap text, shadow;
-          UpdateCaptionMapsReference(c, &text, &shadow);
+          lyth::testing::UpdateCaptionMapsReference(c, &text, &shadow);
           SCOPED_TRACE(std::string(font) + " " + std::to_string(height) + " " + c.Text() +
                        (antiAlias ? " anti-aliased" : " direct") + " blur " +
                        std::to_string(c.Shadow()->Blur()));
