@@ -387,6 +387,7 @@ TEST_F(PanelTest, AFormResourcesTextureIsTakenUpAtTheFirstPaint) {
       "  end\n"
       "end\n";
   TForm* form = MakeForm(160, 90);
+  RegisterLythPanel();  // a program reading forms registers the classes they name first
   ReadForm(form, text, "panel.lfm");
   auto* panel = dynamic_cast<TLythPanel*>(form->FindComponent("LythPanel1"));
   ASSERT_NE(panel, nullptr);

@@ -1,0 +1,68 @@
+#include "controls/LythButton.h"
+
+#include "platform/components/Published.h"
+
+namespace lyth {
+
+void RegisterControlClasses();
+
+TLythButton::TLythButton(TComponent* AOwner) : TGraphicControl(AOwner) {
+  RegisterLythButton();
+  FButtonMap = std::make_unique<TLythMap>(AOwner);
+  FButtonMap->RGBMap()->LoadFromResourceName(HInstance, "LythButtonRGB");
+  FButtonMap->AlphaMap()->LoadFromResourceName(HInstance, "LythButtonAlpha");
+  FButtonMap->AlphaMap()->SetPixelFormat(pf24bit);
+  FButtonMap->RGBMap()->SetPixelFormat(pf24bit);
+  // Hooked after the default picture is in: those loads do not reach the button.
+  FButtonMap->OnChange = [this](TObject* Sender) { MapChanged(Sender); };
+  FPainting = false;
+  SetAutoSize(true);
+}
+
+TLythButton::~TLythButton() {
+  FButtonMap.reset();
+}
+
+void TLythButton::SetAutoSize(bool Value) {
+  FAutoSize = Value;
+  if (Value) MapChanged(this);
+}
+
+void TLythButton::MapChanged(TObject* /*Sender*/) {
+  if (FAutoSize) {
+    SetWidth(FButtonMap->GetWidth());
+    SetHeight(FButtonMap->GetHeight());
+  }
+  Invalidate();
+  if (OnChange) OnChange(this);
+}
+
+void TLythButton::Paint() {
+  if (Width() <= 0 || Height() <= 0 || FPainting) return;
+  TGraphicControl::Paint();
+  TCanvas& canvas = *Canvas();
+  struct TGuard {
+    TCanvas& canvas;
+    bool& painting;
+    ~TGuard() {
+      painting = false;
+      canvas.Unlock();
+    }
+  };
+  canvas.Lock();
+  FPainting = true;
+  TGuard guard{canvas, FPainting};
+  PickUpBackground(canvas.Handle());
+  FButtonMap->Draw(&canvas, 0, 0);
+}
+
+void RegisterLythButton() {
+  if (FindClassInfo(typeid(TLythButton))) return;
+  RegisterControlClasses();
+  RegisterLythClasses();
+  RegisterClass<TLythButton, TGraphicControl>("TLythButton")
+      .Property("AutoSize", &TLythButton::AutoSize, &TLythButton::SetAutoSize)
+      .Property("ButtonMap", &TLythButton::ButtonMap);
+}
+
+}  // namespace lyth

@@ -1,0 +1,49 @@
+// Unit LythButton: the alpha image button.
+#pragma once
+
+#include <memory>
+
+#include "classes/LythClasses.h"
+#include "platform/controls/Control.h"
+
+namespace lyth {
+
+// A windowless control showing one picture through its alpha map (ButtonMap) over whatever its
+// parent shows beneath it. It is a button only through the platform's click and mouse events:
+// the picture is the same pressed, released, hovered or disabled.
+//
+// The constructor loads the default picture, the bitmap resources "LythButtonRGB" and
+// "LythButtonAlpha" (56 x 27); a program without them cannot create buttons (the platform's
+// resource error passes out of the constructor).
+class TLythButton : public TGraphicControl {
+ public:
+  explicit TLythButton(TComponent* AOwner);
+  ~TLythButton() override;
+
+  bool AutoSize() const { return FAutoSize; }
+  // Stores Value; true re-sizes to the picture and repaints, also when it was true already.
+  void SetAutoSize(bool Value);
+  TLythMap* ButtonMap() const { return FButtonMap.get(); }
+
+  // Every change of the picture: with AutoSize the size becomes the map's (width first), then
+  // the button repaints and raises OnChange. Sender is ignored.
+  void MapChanged(TObject* Sender);
+  // Picks up the parent's pixels beneath the button and blends the map over them at (0, 0).
+  void Paint() override;
+
+  // Raised after every reaction to a change of the picture, with the button as sender.
+  TNotifyEvent OnChange;
+
+ protected:
+  bool FPainting = false;
+
+ private:
+  bool FAutoSize = false;
+  std::unique_ptr<TLythMap> FButtonMap;
+};
+
+// Registers TLythButton and its published properties (once; further calls do nothing). The
+// constructor calls it; a program that reads forms naming the class calls it before reading.
+void RegisterLythButton();
+
+}  // namespace lyth

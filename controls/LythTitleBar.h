@@ -1,0 +1,140 @@
+// Unit LythTitleBar: the fading colour band, the title caption and the title bar that replaces a
+// window's caption and drags the window.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "classes/LythClasses.h"
+#include "platform/controls/Control.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/WinControl.h"
+#include "platform/graphics/Graphics.h"
+#include "raster/LythGraphics.h"
+
+namespace lyth {
+
+// A band of one colour whose opacity runs from StartOpacity at its left end to EndOpacity at its
+// right end, with an optional fade from and to full transparency over SideFade columns at both
+// ends. The profile is kept in a grey map (FFadeMap) of BarWidth x Height, every column one grey
+// level in all rows; drawing blends the colour through it at (0, Top).
+//
+// The map is built only once the owner has given a width (BarWidth 0 builds nothing). A SideFade
+// at or above the bar width is taken as the bar width: the right fade, written last, then covers
+// the whole bar, from EndOpacity down toward 0. No column outside the map is ever written.
+class TLythTitleFadeBar : public TPersistent {
+ public:
+  TLythTitleFadeBar();
+  ~TLythTitleFadeBar() override;
+
+  Word SideFade() const { return FSideFade; }
+  void SetSideFade(Word Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  Word Height() const { return FHeight; }
+  void SetHeight(Word Value);
+  int Top() const { return FTop; }
+  void SetTop(int Value);
+  TOpacity StartOpacity() const { return FStartOpacity; }
+  void SetStartOpacity(TOpacity Value);
+  TOpacity EndOpacity() const { return FEndOpacity; }
+  void SetEndOpacity(TOpacity Value);
+  // Set by the owner only (not published).
+  Word BarWidth() const { return FBarWidth; }
+  void SetBarWidth(Word Value);
+
+  // Rebuilds the map when Rebuild is set, then raises OnChange.
+  void Changed(bool Rebuild);
+  // Rebuilds FFadeMap from the current values; does nothing while Height or BarWidth is 0.
+  void UpdateMap();
+  // One linear opacity ramp into columns First..Last (16-bit) of every row of Bitmap, 24-bit:
+  // column i gets PercentToByte(From + ((i - First) * (To - From + 1)) div (Last - First + 1)),
+  // the product signed 32-bit, the division truncating toward zero. Nothing when Last < First.
+  // Columns at or past the bitmap's width are not written (the values of the others are as if
+  // they were). A ramp over all 65536 columns counts 65536, not 0.
+  static void FadeColumns(TBitmap* Bitmap, Word First, Word Last, TOpacity FromOpacity,
+                          TOpacity ToOpacity);
+  // Blends the bar onto Canvas at x = 0, y = Top, BarWidth x Height; nothing while Height is 0.
+  void Draw(TCanvas* Canvas) const;
+
+  const TBitmap* FadeMap() const { return FFadeMap.get(); }
+
+  TNotifyEvent OnChange;
+
+ private:
+  std::unique_ptr<TBitmap> FFadeMap;
+  TColor FColor = clBlue;
+  Word FHeight = 15;
+  Word FBarWidth = 0;
+  int FTop = 8;
+  Word FSideFade = 0;
+  TOpacity FStartOpacity = 100;
+  TOpacity FEndOpacity = 0;
+};
+
+// The title bar's caption: a caption with the position at which the bar draws it. Its font
+// starts as "Arial", white, height 25. Moving it notifies without rebuilding the maps.
+class TLythTitleCaption : public TLythCaption {
+ public:
+  TLythTitleCaption();
+
+  int Top() const { return FTop; }
+  void SetTop(int Value);
+  int Left() const { return FLeft; }
+  void SetLeft(int Value);
+
+ private:
+  int FTop = 0;
+  int FLeft = 10;
+};
+
+// A windowless control aligned to the top of its parent: a fade bar with a shadowed caption over
+// whatever lies beneath it. A left press on the bar's band (Bar.Top <= Y < Bar.Top + Bar.Height,
+// any X) drags the window in MoveObject.
+//
+// MoveObject is a plain reference that is cleared when that window is destroyed: the title bar
+// puts a small watcher component into the window's component list, which the window frees with
+// itself. While MoveObject is unassigned a press on the band does nothing.
+class TLythTitleBar : public TGraphicControl {
+ public:
+  explicit TLythTitleBar(TComponent* AOwner);
+  ~TLythTitleBar() override;
+
+  // A caption that shows the control's name follows a rename; any other text stays.
+  void SetName(const std::string& NewName) override;
+
+  TLythTitleFadeBar* Bar() const { return FBar.get(); }
+  TLythTitleCaption* Caption() const { return FCaption.get(); }
+  TWinControl* MoveObject() const { return FMoveObject; }
+  void SetMoveObject(TWinControl* Value);
+
+  // The bar or the caption changed: repaint.
+  void PartChanged(TObject* Sender);
+  // Picks up the background, gives the bar the control's width (which rebuilds the bar and
+  // queues one more repaint when the width changed), draws the bar, then the caption.
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+  // Removes the system caption of Form: clears WS_CAPTION in its style, then sets its Height to
+  // its ClientHeight. Nothing happens without a form.
+  void HideCaption(TForm* Form);
+
+ protected:
+  bool FPainting = false;
+
+ private:
+  class TMoveObjectLink;
+  void DropMoveObjectLink();
+
+  std::unique_ptr<TLythTitleFadeBar> FBar;
+  std::unique_ptr<TLythTitleCaption> FCaption;
+  TWinControl* FMoveObject = nullptr;
+  TMoveObjectLink* FMoveObjectLink = nullptr;  // owned by FMoveObject's component list
+};
+
+// Registers TLythTitleFadeBar, TLythTitleCaption and TLythTitleBar with their published
+// properties (once; further calls do nothing). The title bar's constructor calls it; a program
+// that reads forms naming the classes calls it before reading.
+void RegisterLythTitleBar();
+
+}  // namespace lyth
