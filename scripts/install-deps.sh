@@ -30,5 +30,29 @@ else
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# A fresh machine often runs its automatic updates first: wait for the package manager's locks
+# (up to ten minutes) instead of failing at once. apt-get waits on the dpkg lock itself with
+# DPkg::Lock::Timeout; the loop covers the front-end and list locks taken by other tools.
+lock_wait=600
+locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock)
+locked() {
+  if command -v fuser >/dev/null; then
+    "${sudo[@]}" fuser "${locks[@]}" >/dev/null 2>&1
+  else
+    pgrep -x 'apt|apt-get|dpkg|unattended-upgr' >/dev/null
+  fi
+}
+waited=0
+while locked; do
+  if ((waited >= lock_wait)); then
+    echo "The package manager is still busy after ${lock_wait} s; try again later." >&2
+    exit 1
+  fi
+  ((waited == 0)) && echo "Waiting for another package manager to finish..."
+  sleep 5
+  waited=$((waited + 5))
+done
+apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=$((lock_wait - waited)))
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

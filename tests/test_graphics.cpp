@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,7 @@ struct BlitCase {
   const char* name;
   int x, y, w, h, sx, sy;
   std::vector<std::string> expected;  // '#' where the source landed in a 4 x 3 destination
+  friend void PrintTo(const BlitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BitBltClipping : public ::testing::TestWithParam<BlitCase> {};

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,17 @@ void ExpectPlain24BitFile(const std::string& Path, int W, int H) {
 struct TPairCase {
   std::string Rgb, Alpha;
   int Width, Height;
+  friend void PrintTo(const TPairCase& c, std::ostream* os) { *os << c.Rgb; }
 };
+
+// "LYTHBUTTON", "Exit": the colour picture's file name without folder, "RGB" and extension.
+std::string PairName(const testing::TestParamInfo<TPairCase>& info) {
+  std::string name = info.param.Rgb.substr(info.param.Rgb.rfind('/') + 1);
+  name = name.substr(0, name.rfind('.'));
+  if (name.size() > 3 && (name.ends_with("RGB") || name.ends_with("Rgb")))
+    name.resize(name.size() - 3);
+  return name;
+}
 
 class PicturePair : public testing::TestWithParam<TPairCase> {};
 
@@ -94,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TPairCase{kC + "LYTHRADIOBUTTONUNCHECKEDRGB.bmp",
                               kC + "LYTHRADIOBUTTONUNCHECKEDALPHA.bmp", 18, 18},
                     TPairCase{kD + "ExitRGB.bmp", kD + "ExitAlpha.bmp", 25, 25},
-                    TPairCase{kD + "MainIcon.bmp", kD + "MainIconAlpha.bmp", 32, 32}));
+                    TPairCase{kD + "MainIcon.bmp", kD + "MainIconAlpha.bmp", 32, 32}),
+    PairName);
 
 TEST(Pictures, PalettePicturesAre24By24) {
   for (const char* Name : {"TLYTHBUTTON", "TLYTHCHECKBOX", "TLYTHHINT", "TLYTHLABEL", "TLYTHPANEL",

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Gdi.h"
@@ -21,6 +22,11 @@ void PrintTo(const TBlendRowImpl& impl, std::ostream* os) {
   *os << impl.Name;
 }
 }  // namespace detail
+
+// Positions print as "x,y" in failure messages and test listings.
+void PrintTo(const TPoint& p, std::ostream* os) {
+  *os << p.X << "," << p.Y;
+}
 
 namespace {
 
@@ -199,7 +205,15 @@ INSTANTIATE_TEST_SUITE_P(Positions, BlendMapsPlacement,
                                          TPoint{6, 5},  // partly outside
                                          TPoint{-5, 0}, TPoint{9, 0}, TPoint{0, 7},
                                          TPoint{1000, 1000}, TPoint{-100000, -3},
-                                         TPoint{INT_MIN, INT_MIN}, TPoint{INT_MAX, INT_MAX}));
+                                         TPoint{INT_MIN, INT_MIN}, TPoint{INT_MAX, INT_MAX}),
+                         [](const testing::TestParamInfo<TPoint>& info) {
+                           // "x2_y1", "xm4_y5": names are letters, digits and underscores.
+                           auto axis = [](const char* name, int v) {
+                             const long long a = v;
+                             return name + (a < 0 ? "m" + std::to_string(-a) : std::to_string(a));
+                           };
+                           return axis("x", info.param.X) + "_" + axis("y", info.param.Y);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The fast row blends against the reference
