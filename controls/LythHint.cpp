@@ -1,0 +1,255 @@
+#include "controls/LythHint.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/components/Published.h"
+#include "platform/controls/Windows.h"
+#include "raster/LythFilters.h"
+#include "raster/LythGraphics.h"
+
+namespace lyth {
+
+// --- TLythHintFrame -------------------------------------------------------------------------
+
+TLythHintFrame::TLythHintFrame() {
+  BorderColor = clRed;
+  Color = clBlue;
+  Margin = 8;
+  Opacity = 25;
+  shadow_ = std::make_unique<TLythShadow>();
+  shadow_->SetOpacity(35);
+  TextWidth = 0;
+  TextHeight = 0;
+}
+
+TLythHintFrame::~TLythHintFrame() {
+  shadow_.reset();
+}
+
+Word TLythHintFrame::GetInnerWidth() const {
+  return Word(2 * Word(Margin) + TextWidth);
+}
+
+Word TLythHintFrame::GetInnerHeight() const {
+  return Word(2 * Word(Margin) + TextHeight);
+}
+
+Word TLythHintFrame::GetOuterWidth() const {
+  const std::int64_t offset = std::llabs(std::int64_t(shadow_->OffsetX()));
+  return Word(std::int64_t(GetInnerWidth()) + 2 * std::int64_t(shadow_->Blur()) + offset);
+}
+
+Word TLythHintFrame::GetOuterHeight() const {
+  const std::int64_t offset = std::llabs(std::int64_t(shadow_->OffsetY()));
+  return Word(std::int64_t(GetInnerHeight()) + 2 * std::int64_t(shadow_->Blur()) + offset);
+}
+
+void TLythHintFrame::DrawRoundRect(TCanvas* Canvas, int X, int Y, int Width, int Height,
+                                   int CornerWidth, int CornerHeight) {
+  Canvas->RoundRect(X, Y, X + Width - 1, Y + Height - 1, CornerWidth, CornerHeight);
+}
+
+void TLythHintFrame::Paint(TCanvas* Canvas) {
+  const int iw = GetInnerWidth(), ih = GetInnerHeight();
+  const int b = shadow_->Blur();
+  const int ox = shadow_->OffsetX(), oy = shadow_->OffsetY();
+  TBitmap alpha, color;
+  alpha.SetPixelFormat(pf24bit);
+  color.SetPixelFormat(pf24bit);
+
+  // The shadow: the body's silhouette in the shadow's grey, B + 1 pixels inside its map, blurred.
+  alpha.SetWidth(iw + 2 * b + 2);
+  alpha.SetHeight(ih + 2 * b + 2);
+  color.SetWidth(alpha.Width());
+  color.SetHeight(alpha.Height());
+  FillBitmap(&alpha, clBlack);
+  alpha.Canvas()->Pen()->SetStyle(psClear);
+  alpha.Canvas()->Brush()->SetColor(OpacityToGray(shadow_->Opacity()));
+  alpha.Canvas()->Brush()->SetStyle(bsSolid);
+  DrawRoundRect(alpha.Canvas(), b + 1, b + 1, iw, ih, 10, 10);
+  BlurBitmap(&alpha, b);
+  FillBitmap(&color, shadow_->Color());
+  const int sx = std::max(0, ox - b - 1), sy = std::max(0, oy - b - 1);
+  BlendMaps(&color, 0, 0, Word(iw + 2 * b), Word(ih + 2 * b), &alpha, 0, 0, Canvas, sx, sy);
+
+  // The body.
+  alpha.SetWidth(iw);
+  alpha.SetHeight(ih);
+  color.SetWidth(alpha.Width());
+  color.SetHeight(alpha.Height());
+  FillBitmap(&alpha, clBlack);
+  alpha.Canvas()->Pen()->SetStyle(psClear);
+  alpha.Canvas()->Brush()->SetColor(OpacityToGray(Opacity));
+  alpha.Canvas()->Brush()->SetStyle(bsSolid);
+  DrawRoundRect(alpha.Canvas(), 0, 0, iw, ih, 10, 10);
+  FillBitmap(&color, Color);
+  const int bx = std::max(0, b - ox), by = std::max(0, b - oy);
+  BlendMaps(&color, 0, 0, Word(iw), Word(ih), &alpha, 0, 0, Canvas, bx, by);
+
+  // The border, straight onto the canvas.
+  Canvas->Pen()->SetColor(BorderColor);
+  Canvas->Pen()->SetStyle(Canvas->Pen()->Color() == clNone ? psClear : psSolid);
+  Canvas->Pen()->SetWidth(1);
+  Canvas->Brush()->SetStyle(bsClear);
+  DrawRoundRect(Canvas, bx, by, iw, ih, 10, 10);
+
+  CaptionLeft = Word(bx + Margin);
+  CaptionTop = Word(by + Margin);
+}
+
+// --- TLythHint ------------------------------------------------------------------------------
+
+TLythHint::TLythHint(TComponent* AOwner) : TComponent(AOwner) {
+  RegisterLythHint();
+  frame_ = std::make_unique<TLythHintFrame>();
+  caption_ = std::make_unique<TLythHintCaption>();
+  caption_->Font()->SetColor(clYellow);
+}
+
+TLythHint::~TLythHint() {
+  destroying_ = true;
+  if (auto* window = dynamic_cast<TLythHintWindow*>(Application->HintWindow()))
+    window->HintComponentDestroying(this);
+  frame_.reset();
+  caption_.reset();
+}
+
+void TLythHint::Loaded() {
+  if (ComponentState().Contains(csDesigning)) return;
+  TComponent::Loaded();
+  HintWindowClass = &CreateHintWindowOf<TLythHintWindow>;
+  Application->SetShowHint(!Application->ShowHint());
+  Application->SetShowHint(!Application->ShowHint());
+}
+
+// --- TLythHintWindow ------------------------------------------------------------------------
+
+TLythHintWindow::TLythHintWindow(TComponent* AOwner) : THintWindow(AOwner) {
+  RegisterLythHint();
+  background_ = std::make_unique<TBitmap>();
+  background_->SetPixelFormat(pf24bit);
+}
+
+TLythHintWindow::~TLythHintWindow() {
+  background_.reset();
+}
+
+void TLythHintWindow::CreateParams(TCreateParams& Params) {
+  THintWindow::CreateParams(Params);
+  Params.Style &= ~WS_BORDER;
+}
+
+TLythHint* TLythHintWindow::FindHint() {
+  TForm* form = Application->MainForm();
+  if (!form) return nullptr;
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (auto* hint = dynamic_cast<TLythHint*>(form->Components(i)); hint && !hint->Destroying())
+      return hint;
+  return nullptr;
+}
+
+TLythHint* TLythHintWindow::PaintingHint() const {
+  if (!hintComponent_) return nullptr;
+  // Only a component still owned by the main form counts: compared by address, not touched.
+  TForm* form = Application->MainForm();
+  if (!form) return nullptr;
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (form->Components(i) == hintComponent_) return hintComponent_;
+  return nullptr;
+}
+
+void TLythHintWindow::SetHintPlace(int Left, int Top, int Width, int Height) {
+  hintRect_ = {Left, Top, Left + Width - 1, Top + Height - 1};
+  hintWidth_ = Width;
+  hintHeight_ = Height;
+}
+
+void TLythHintWindow::FitToScreen() {
+  const int w = hintWidth_, h = hintHeight_;
+  if (hintRect_.Left < 0) hintRect_.Left = 0;
+  if (hintRect_.Top < 0) hintRect_.Top = 0;
+  if (hintRect_.Left + w > Screen->Width()) hintRect_.Left = Screen->Width() - w;
+  if (hintRect_.Top - h < 0)
+    hintRect_.Top = hintRect_.Top + 32;
+  else
+    hintRect_.Top = hintRect_.Top - h;
+  hintRect_.Right = hintRect_.Left + w - 1;
+  hintRect_.Bottom = hintRect_.Top + h - 1;
+}
+
+void TLythHintWindow::ActivateHint(const TRect& Rect, const std::string& AHint) {
+  const TPoint cursor = Mouse->CursorPos();
+  hintRect_.Left = cursor.X;
+  hintRect_.Top = cursor.Y;
+  hintComponent_ = FindHint();
+  if (!hintComponent_) {
+    THintWindow::ActivateHint(Rect, AHint);
+    return;
+  }
+  SetCaption(AHint);  // the window's own text, as the platform's hint window keeps it
+  TLythHintCaption* caption = hintComponent_->Caption();
+  TLythHintFrame* frame = hintComponent_->Frame();
+  caption->SetText(AHint);
+  frame->TextWidth = Word(caption->GetTextWidth());
+  frame->TextHeight = Word(caption->GetTextHeight());
+  hintWidth_ = frame->GetOuterWidth();
+  hintHeight_ = frame->GetOuterHeight();
+  hintRect_.Right = hintRect_.Left + hintWidth_ - 1;
+  hintRect_.Bottom = hintRect_.Top + hintHeight_ - 1;
+  FitToScreen();
+  ShowWindow(Handle(), SW_HIDE);
+  GrabScreen(background_.get(), hintRect_);
+  SetWindowPos(Handle(), HWND_TOPMOST, hintRect_.Left, hintRect_.Top, hintWidth_, hintHeight_,
+               SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  Canvas()->Draw(0, 0, background_.get());
+}
+
+void TLythHintWindow::Paint() {
+  TLythHint* hint = PaintingHint();
+  if (!hint) {
+    THintWindow::Paint();
+    return;
+  }
+  // Always from the capture again: the balloon never blends over its own earlier output.
+  TCanvas* canvas = Canvas();
+  canvas->Draw(0, 0, background_.get());
+  TLythHintFrame* frame = hint->Frame();
+  frame->Paint(canvas);
+  hint->Caption()->Draw(canvas, frame->CaptionLeft, frame->CaptionTop);
+}
+
+void TLythHintWindow::HintComponentDestroying(TLythHint* Hint) {
+  if (!Hint || Hint != hintComponent_) return;
+  hintComponent_ = nullptr;
+  if (Application->HintWindow() == this) Application->CancelHint();
+  if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+}
+
+void RegisterLythHint() {
+  static const bool registered = [] {
+    RegisterLythClasses();
+    RegisterClass<TLythHintFrame, TPersistent>("TLythHintFrame")
+        .Property("BorderColor", &TLythHintFrame::BorderColor, ColorIdents())
+        .Property("Color", &TLythHintFrame::Color, ColorIdents())
+        .Property("Margin", &TLythHintFrame::Margin)
+        .Property("Opacity", &TLythHintFrame::Opacity)
+        .Property("Shadow", &TLythHintFrame::Shadow);
+    RegisterClass<TLythHintCaption, TLythCustomCaption>("TLythHintCaption")
+        .Property("AntiAlias", &TLythHintCaption::AntiAlias, &TLythHintCaption::SetAntiAlias)
+        .Property("Font", &TLythHintCaption::Font, &TLythHintCaption::SetFont)
+        .Property("Opacity", &TLythHintCaption::Opacity, &TLythHintCaption::SetOpacity)
+        .Property("Shadow", &TLythHintCaption::Shadow, &TLythHintCaption::SetShadow);
+    RegisterClass<TLythHint, TComponent>("TLythHint")
+        .Property("Frame", &TLythHint::Frame)
+        .Property("Caption", &TLythHint::Caption)
+        .Property("Left", &TLythHint::Left, &TLythHint::SetLeft)
+        .Property("Top", &TLythHint::Top, &TLythHint::SetTop);
+    RegisterClass<TLythHintWindow, THintWindow>("TLythHintWindow");
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace lyth

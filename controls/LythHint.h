@@ -1,0 +1,152 @@
+// Unit LythHint: translucent hint balloons. TLythHint, placed on the main form, carries the
+// balloon's look (a TLythHintFrame and a TLythHintCaption) and, once its form is loaded, makes the
+// application show every hint through TLythHintWindow, which captures the screen under the balloon
+// and blends frame and text over the captured pixels.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "classes/LythClasses.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/HintWindow.h"
+
+namespace lyth {
+
+// The balloon around a hint's text: a translucent rounded body, a one-pixel rounded border and a
+// blurred, offset, translucent drop shadow. The settings are plain fields, read afresh by every
+// paint; nothing is notified when they change. All geometry is 16-bit unsigned, modulo 65536.
+class TLythHintFrame : public TPersistent {
+ public:
+  TLythHintFrame();
+  ~TLythHintFrame() override;
+
+  // The border's colour; clNone draws no border.
+  TColor BorderColor = clRed;
+  // The body's colour.
+  TColor Color = clBlue;
+  // Space between the body's edge and the text on every side (its low 16 bits count).
+  int Margin = 8;
+  // The body's opacity in percent.
+  TOpacity Opacity = 25;
+  TLythShadow* Shadow() const { return shadow_.get(); }
+
+  // The size of the text map to be framed; the hint window writes it before each showing.
+  Word TextWidth = 0;
+  Word TextHeight = 0;
+  // Where the caption goes on the painted canvas; written by Paint.
+  Word CaptionLeft = 0;
+  Word CaptionTop = 0;
+
+  // The body: 2 * Margin + the text's size.
+  Word GetInnerWidth() const;
+  Word GetInnerHeight() const;
+  // The whole balloon: the body + 2 * Shadow.Blur + |Shadow.Offset|.
+  Word GetOuterWidth() const;
+  Word GetOuterHeight() const;
+
+  // RoundRect(X, Y, X + Width - 1, Y + Height - 1, CornerWidth, CornerHeight) with the canvas's
+  // current pen and brush.
+  static void DrawRoundRect(TCanvas* Canvas, int X, int Y, int Width, int Height, int CornerWidth,
+                            int CornerHeight);
+  // Blends the shadow and the body onto Canvas, draws the border (leaving the canvas's pen and
+  // brush so) and records the caption's place in CaptionLeft and CaptionTop.
+  void Paint(TCanvas* Canvas);
+
+ private:
+  std::unique_ptr<TLythShadow> shadow_;
+};
+
+// The caption of hint balloons: publishes the text's look but not the text, which the hint window
+// sets for each hint.
+class TLythHintCaption : public TLythCustomCaption {
+ public:
+  TLythHintCaption() = default;
+};
+
+// The hint component. Its settings are read whenever a hint is shown.
+class TLythHint : public TComponent {
+ public:
+  explicit TLythHint(TComponent* AOwner);
+  ~TLythHint() override;
+
+  // At run time (not in design mode): installs TLythHintWindow as HintWindowClass and switches the
+  // application's ShowHint twice, which replaces the current hint window by a new one.
+  void Loaded() override;
+
+  TLythHintFrame* Frame() const { return frame_.get(); }
+  TLythHintCaption* Caption() const { return caption_.get(); }
+
+  // The design-time place of the non-visual component; no effect at run time.
+  int Left() const { return left_; }
+  void SetLeft(int Value) { left_ = Value; }
+  int Top() const { return top_; }
+  void SetTop(int Value) { top_ = Value; }
+
+  // True from the start of the destructor on: the hint windows no longer use the component.
+  bool Destroying() const { return destroying_; }
+
+ private:
+  std::unique_ptr<TLythHintFrame> frame_;
+  std::unique_ptr<TLythHintCaption> caption_;
+  int left_ = 0;
+  int top_ = 0;
+  bool destroying_ = false;
+};
+
+// The application's hint window while a TLythHint is installed. ActivateHint places the balloon
+// at the mouse cursor (above it, or 32 pixels below when there is no room), captures the screen
+// beneath, shows itself topmost without activation and draws the capture; Paint draws the capture
+// again, then frame and caption over it, so that repeated paints give the same pixels.
+//
+// Without a hint component on the main form the window shows hints as the plain platform window
+// does (without its border line).
+class TLythHintWindow : public THintWindow {
+ public:
+  explicit TLythHintWindow(TComponent* AOwner);
+  ~TLythHintWindow() override;
+
+  // Rect is ignored: the balloon's place and size come from the cursor and the hint component.
+  void ActivateHint(const TRect& Rect, const std::string& AHint) override;
+  void Paint() override;
+
+  // The first TLythHint owned by the application's main form (index order), or nullptr.
+  static TLythHint* FindHint();
+  // Moves the balloon onto the screen (see ActivateHint) and sets Right and Bottom.
+  void FitToScreen();
+
+  // The hint component of the balloon shown, or nullptr.
+  TLythHint* HintComponent() const { return hintComponent_; }
+  // The balloon's place on the screen; Right and Bottom are inclusive here.
+  const TRect& HintRect() const { return hintRect_; }
+  int HintWidth() const { return hintWidth_; }
+  int HintHeight() const { return hintHeight_; }
+  // Sets the balloon's place (Left, Top) and size before FitToScreen.
+  void SetHintPlace(int Left, int Top, int Width, int Height);
+  // The screen pixels captured under the balloon.
+  TBitmap* Background() const { return background_.get(); }
+
+  // Called by a hint component's destructor: a balloon of that component is hidden and the
+  // component forgotten.
+  void HintComponentDestroying(TLythHint* Hint);
+
+ protected:
+  // The inherited parameters without WS_BORDER: the client area is the whole balloon.
+  void CreateParams(TCreateParams& Params) override;
+
+ private:
+  // The component to paint with: the one found when the hint was shown, while it still lives.
+  TLythHint* PaintingHint() const;
+
+  TLythHint* hintComponent_ = nullptr;  // not owned
+  TRect hintRect_;
+  int hintWidth_ = 0;
+  int hintHeight_ = 0;
+  std::unique_ptr<TBitmap> background_;
+};
+
+// Registers TLythHint, TLythHintFrame and TLythHintCaption for form resources (and the classes of
+// LythClasses). Any number of calls; the first registers.
+void RegisterLythHint();
+
+}  // namespace lyth
