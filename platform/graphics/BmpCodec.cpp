@@ -96,25 +96,29 @@ bool TooLarge(std::uint64_t Width, std::uint64_t Height, unsigned Bits) {
   return Width * Height > kMaxPixelBytes || RowBytes(Width, Bits) * Height > kMaxPixelBytes;
 }
 
-}  // namespace
+// What the file and bitmap headers say, checked: a supported header, depth and compression, the
+// standard colour masks, and a pixel array within the size limit.
+struct TBmpHeader {
+  std::int64_t Width = 0, Height = 0;  // Height positive; TopDown tells the row order
+  bool TopDown = false;
+  bool Core = false;  // BITMAPCOREHEADER: 16-bit sizes, 3-byte palette entries
+  unsigned Bits = 0;
+  DWORD ClrUsed = 0;
+  std::uint32_t OffBits = 0;
+  std::uint64_t End = 0;  // where the header (with the colour masks of BI_BITFIELDS) ends
+};
 
-std::ptrdiff_t BmpRowStride(int Width, TPixelFormat Format) {
-  if (Width <= 0) return 0;
-  return static_cast<std::ptrdiff_t>(RowBytes(std::uint64_t(Width), BitsPerPixel(Format)));
-}
-
-TDecodedBmp DecodeBmp(const Byte* Data, std::size_t Size, const std::string& SourceName) {
-  const std::string& src = SourceName;
-  if (Data == nullptr) Size = 0;
+TBmpHeader ReadHeader(const Byte* Data, std::size_t Size, const std::string& src) {
   if (Size < 2 || Data[0] != 'B' || Data[1] != 'M')
     Fail(src, "not a bitmap (missing BM signature)");
   if (Size < kFileHeaderSize + 4)
     Fail(src, "truncated file header (" + std::to_string(Size) + " bytes)");
 
-  const std::uint32_t offBits = Get32(Data + 10);
+  TBmpHeader hd;
+  hd.OffBits = Get32(Data + 10);
   const std::uint32_t headerSize = Get32(Data + 14);
-  const bool core = headerSize == kCoreHeaderSize;
-  if (!core && headerSize != kInfoHeaderSize && headerSize != 52 && headerSize != 56 &&
+  hd.Core = headerSize == kCoreHeaderSize;
+  if (!hd.Core && headerSize != kInfoHeaderSize && headerSize != 52 && headerSize != 56 &&
       headerSize != 108 && headerSize != 124)
     Fail(src, "unsupported bitmap header size " + std::to_string(headerSize));
   if (Size < kFileHeaderSize + headerSize)
@@ -122,29 +126,28 @@ TDecodedBmp DecodeBmp(const Byte* Data, std::size_t Size, const std::string& Sou
                   std::to_string(Size - kFileHeaderSize) + ")");
 
   const Byte* h = Data + kFileHeaderSize;
-  std::int64_t width, height;
-  unsigned planes, bits;
+  unsigned planes;
   DWORD compression = BI_RGB;
-  DWORD clrUsed = 0;
-  if (core) {
-    width = Get16(h + 4);
-    height = Get16(h + 6);
+  if (hd.Core) {
+    hd.Width = Get16(h + 4);
+    hd.Height = Get16(h + 6);
     planes = Get16(h + 8);
-    bits = Get16(h + 10);
+    hd.Bits = Get16(h + 10);
   } else {
-    width = GetS32(h + 4);
-    height = GetS32(h + 8);
+    hd.Width = GetS32(h + 4);
+    hd.Height = GetS32(h + 8);
     planes = Get16(h + 12);
-    bits = Get16(h + 14);
+    hd.Bits = Get16(h + 14);
     compression = Get32(h + 16);
-    clrUsed = Get32(h + 32);
+    hd.ClrUsed = Get32(h + 32);
   }
 
   if (planes != 1) Fail(src, "invalid plane count " + std::to_string(planes));
-  if (width < 0) Fail(src, "negative width");
-  const bool topDown = height < 0;
-  if (topDown) height = -height;  // 64-bit: -INT32_MIN is representable
+  if (hd.Width < 0) Fail(src, "negative width");
+  hd.TopDown = hd.Height < 0;
+  if (hd.TopDown) hd.Height = -hd.Height;  // 64-bit: -INT32_MIN is representable
 
+  const unsigned bits = hd.Bits;
   if (compression != BI_RGB && compression != BI_BITFIELDS)
     Fail(src, "unsupported compression " + CompressionName(compression));
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
@@ -152,13 +155,12 @@ TDecodedBmp DecodeBmp(const Byte* Data, std::size_t Size, const std::string& Sou
   if (compression == BI_BITFIELDS && bits != 32)
     Fail(src, "unsupported compression BITFIELDS at depth " + std::to_string(bits));
 
-  // Where the header (with the masks of a BI_BITFIELDS info header) ends.
-  std::uint64_t headerEnd = kFileHeaderSize + headerSize;
+  hd.End = kFileHeaderSize + headerSize;
   if (compression == BI_BITFIELDS) {
     const Byte* masks = h + kInfoHeaderSize;
     if (headerSize == kInfoHeaderSize) {
-      headerEnd += 12;
-      if (Size < headerEnd) Fail(src, "truncated bitmap header (missing colour masks)");
+      hd.End += 12;
+      if (Size < hd.End) Fail(src, "truncated bitmap header (missing colour masks)");
     }
     const DWORD r = Get32(masks), g = Get32(masks + 4), b = Get32(masks + 8);
     if (r != kRedMask || g != kGreenMask || b != kBlueMask)
@@ -167,61 +169,67 @@ TDecodedBmp DecodeBmp(const Byte* Data, std::size_t Size, const std::string& Sou
   }
 
   const unsigned outBits = bits <= 8 ? 8 : bits;
-  if (height > INT32_MAX || TooLarge(std::uint64_t(width), std::uint64_t(height), outBits))
-    Fail(src, "bitmap too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
-  const std::uint64_t srcRow = RowBytes(std::uint64_t(width), bits);
-  const std::uint64_t outRow = RowBytes(std::uint64_t(width), outBits);
+  if (hd.Height > INT32_MAX || TooLarge(std::uint64_t(hd.Width), std::uint64_t(hd.Height), outBits))
+    Fail(src,
+         "bitmap too large (" + std::to_string(hd.Width) + " x " + std::to_string(hd.Height) + ")");
+  return hd;
+}
 
-  TDecodedBmp out;
-  out.Width = static_cast<int>(width);
-  out.Height = static_cast<int>(height);
-  out.Format = bits <= 8 ? pf8bit : bits == 24 ? pf24bit : pf32bit;
-
-  // The colour table of a palette bitmap follows the header.
-  std::uint64_t paletteEnd = headerEnd;
-  if (bits <= 8) {
-    const std::uint32_t maxColors = 1u << bits;
-    const std::uint32_t colors = clrUsed == 0 ? maxColors : clrUsed;
-    if (colors > maxColors)
-      Fail(src,
-           "invalid palette size " + std::to_string(colors) + " for depth " + std::to_string(bits));
-    const unsigned entry = core ? 3 : 4;
-    paletteEnd = headerEnd + std::uint64_t(colors) * entry;
-    if (paletteEnd > Size)
-      Fail(src, "truncated palette (expected " + std::to_string(colors) + " entries, found " +
-                    std::to_string((Size - headerEnd) / entry) + ")");
-    for (std::uint32_t i = 0; i < colors; ++i) {
-      const Byte* e = Data + headerEnd + std::uint64_t(i) * entry;
-      out.Palette[i].rgbBlue = e[0];
-      out.Palette[i].rgbGreen = e[1];
-      out.Palette[i].rgbRed = e[2];
-    }
+// Reads the colour table that follows the header of a palette bitmap into `Palette`; returns where
+// it ends (the header's end when there is none).
+std::uint64_t ReadPalette(const TBmpHeader& hd, const Byte* Data, std::size_t Size,
+                          const std::string& src, std::array<TRGBQuad, 256>& Palette) {
+  if (hd.Bits > 8) return hd.End;
+  const std::uint32_t maxColors = 1u << hd.Bits;
+  const std::uint32_t colors = hd.ClrUsed == 0 ? maxColors : hd.ClrUsed;
+  if (colors > maxColors)
+    Fail(src, "invalid palette size " + std::to_string(colors) + " for depth " +
+                  std::to_string(hd.Bits));
+  const unsigned entry = hd.Core ? 3 : 4;
+  const std::uint64_t end = hd.End + std::uint64_t(colors) * entry;
+  if (end > Size)
+    Fail(src, "truncated palette (expected " + std::to_string(colors) + " entries, found " +
+                  std::to_string((Size - hd.End) / entry) + ")");
+  for (std::uint32_t i = 0; i < colors; ++i) {
+    const Byte* e = Data + hd.End + std::uint64_t(i) * entry;
+    Palette[i].rgbBlue = e[0];
+    Palette[i].rgbGreen = e[1];
+    Palette[i].rgbRed = e[2];
   }
+  return end;
+}
 
-  if (offBits > Size)
-    Fail(src, "pixel data offset " + std::to_string(offBits) + " lies outside the file (" +
+// Checks that the pixel array lies after the palette and inside the file, then copies its rows
+// top-down into the TBitmap layout, unpacking 1- and 4-bit pixels to one byte each.
+void ReadRows(const TBmpHeader& hd, const Byte* Data, std::size_t Size, std::uint64_t PaletteEnd,
+              const std::string& src, TDecodedBmp& out) {
+  if (hd.OffBits > Size)
+    Fail(src, "pixel data offset " + std::to_string(hd.OffBits) + " lies outside the file (" +
                   std::to_string(Size) + " bytes)");
-  if (offBits < paletteEnd)
-    Fail(src, "pixel data offset " + std::to_string(offBits) +
-                  " overlaps the header and palette (which end at " + std::to_string(paletteEnd) +
+  if (hd.OffBits < PaletteEnd)
+    Fail(src, "pixel data offset " + std::to_string(hd.OffBits) +
+                  " overlaps the header and palette (which end at " + std::to_string(PaletteEnd) +
                   ")");
 
-  const std::uint64_t need = srcRow * std::uint64_t(height);
-  const std::uint64_t have = Size - offBits;
+  const unsigned bits = hd.Bits;
+  const std::uint64_t srcRow = RowBytes(std::uint64_t(hd.Width), bits);
+  const std::uint64_t outRow = RowBytes(std::uint64_t(hd.Width), bits <= 8 ? 8 : bits);
+  const std::uint64_t need = srcRow * std::uint64_t(hd.Height);
+  const std::uint64_t have = Size - hd.OffBits;
   if (have < need)
     Fail(src, "truncated bitmap data (expected " + std::to_string(need) +
                   " bytes of pixels, found " + std::to_string(have) + ")");
 
-  if (out.Width == 0 || out.Height == 0) return out;
+  if (out.Width == 0 || out.Height == 0) return;
 
-  out.Bits.assign(static_cast<std::size_t>(outRow * std::uint64_t(height)), 0);
-  const Byte* pixels = Data + offBits;
+  out.Bits.assign(static_cast<std::size_t>(outRow * std::uint64_t(hd.Height)), 0);
+  const Byte* pixels = Data + hd.OffBits;
   for (int y = 0; y < out.Height; ++y) {
-    const int fileRow = topDown ? y : out.Height - 1 - y;
+    const int fileRow = hd.TopDown ? y : out.Height - 1 - y;
     const Byte* s = pixels + std::uint64_t(fileRow) * srcRow;
     Byte* d = out.Bits.data() + std::uint64_t(y) * outRow;
     if (bits >= 8) {
-      std::memcpy(d, s, static_cast<std::size_t>(std::uint64_t(width) * (bits / 8)));
+      std::memcpy(d, s, static_cast<std::size_t>(std::uint64_t(hd.Width) * (bits / 8)));
     } else {
       const unsigned perByte = 8 / bits;
       const unsigned mask = (1u << bits) - 1;
@@ -231,6 +239,24 @@ TDecodedBmp DecodeBmp(const Byte* Data, std::size_t Size, const std::string& Sou
       }
     }
   }
+}
+
+}  // namespace
+
+std::ptrdiff_t BmpRowStride(int Width, TPixelFormat Format) {
+  if (Width <= 0) return 0;
+  return static_cast<std::ptrdiff_t>(RowBytes(std::uint64_t(Width), BitsPerPixel(Format)));
+}
+
+TDecodedBmp DecodeBmp(const Byte* Data, std::size_t Size, const std::string& SourceName) {
+  if (Data == nullptr) Size = 0;
+  const TBmpHeader hd = ReadHeader(Data, Size, SourceName);
+  TDecodedBmp out;
+  out.Width = static_cast<int>(hd.Width);
+  out.Height = static_cast<int>(hd.Height);
+  out.Format = hd.Bits <= 8 ? pf8bit : hd.Bits == 24 ? pf24bit : pf32bit;
+  const std::uint64_t paletteEnd = ReadPalette(hd, Data, Size, SourceName, out.Palette);
+  ReadRows(hd, Data, Size, paletteEnd, SourceName, out);
   return out;
 }
 
