@@ -1,0 +1,275 @@
+// The whole demo on the headless backend, driven as a user would: start state, the check box,
+// the radio buttons, the hint balloons, dragging by the title bar and the exit button.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/Main.h"
+#include "platform/controls/Forms.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "tests/support/Headless.h"
+
+namespace lyth {
+namespace {
+
+using lyth::testing::AdvanceClock;
+
+constexpr int kFormLeft = 133;
+constexpr int kFormTop = 147;
+
+class DemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto owned = std::make_unique<THeadlessBackend>();
+    headless = owned.get();
+    SetBackend(std::move(owned));
+    Application->Initialize();
+    Application->CreateForm(MainForm);
+    MainForm->Show();
+    Application->RunUntilIdle();
+    start = Pixels();
+  }
+  void TearDown() override {
+    Application->Reset();
+    SetBackend(nullptr);
+    MainForm = nullptr;
+  }
+
+  // Blue, green and red of every pixel of R in a view, row by row.
+  static std::vector<std::uint8_t> Copy(const TPixelView& V, const TRect& R) {
+    std::vector<std::uint8_t> out;
+    for (int y = R.Top; y < R.Bottom; ++y)
+      for (int x = R.Left; x < R.Right; ++x) out.insert(out.end(), V.At(x, y), V.At(x, y) + 3);
+    return out;
+  }
+  static std::vector<std::uint8_t> All(const TPixelView& V) {
+    return Copy(V, {0, 0, V.Width, V.Height});
+  }
+  // The window's client pixels as last presented.
+  std::vector<std::uint8_t> Pixels() const {
+    return All(headless->PresentedPixels(MainForm->NativeWindow()));
+  }
+  std::vector<std::uint8_t> Region(const TRect& R) const {
+    return Copy(headless->PresentedPixels(MainForm->NativeWindow()), R);
+  }
+  // Screen point of a control's centre.
+  static TPoint CentreOf(const TControl* C) {
+    return C->ClientToScreen({C->Width() / 2, C->Height() / 2});
+  }
+  // One click, then a pause longer than a double click's.
+  void ClickOn(const TControl* C) {
+    const TPoint p = CentreOf(C);
+    headless->Click(p.X, p.Y);
+    AdvanceClock(*headless, 1000);
+  }
+  void HoverOn(const TControl* C) {
+    const TPoint p = CentreOf(C);
+    headless->MoveMouse(p.X, p.Y);
+    AdvanceClock(*headless, 600);
+  }
+  // The shown pop-up windows (hint balloons).
+  std::vector<TNativeWindow*> Popups() const {
+    std::vector<TNativeWindow*> out;
+    for (TNativeWindow* w : headless->Windows())
+      if (headless->IsPopup(w) && w->IsVisible()) out.push_back(w);
+    return out;
+  }
+
+  THeadlessBackend* headless = nullptr;
+  std::vector<std::uint8_t> start;
+};
+
+TEST_F(DemoTest, StartsBorderlessAtItsPlaceWithTheStoredState) {
+  TNativeWindow* window = MainForm->NativeWindow();
+  EXPECT_EQ(window->Bounds(), (TRect{kFormLeft, kFormTop, kFormLeft + 375, kFormTop + 344}));
+  EXPECT_FALSE(headless->IsDecorated(window));
+  EXPECT_EQ(headless->Title(window), "MainForm");
+  EXPECT_EQ(MainForm->Width(), 375);
+  EXPECT_EQ(MainForm->Height(), 344);
+
+  EXPECT_EQ(MainForm->TitleBar->BoundsRect(), (TRect{1, 1, 374, 33}));
+  EXPECT_EQ(MainForm->LythButton1->Width(), 56);
+  EXPECT_EQ(MainForm->LythButton1->Height(), 27);
+  EXPECT_EQ(MainForm->LythButton2->Width(), 25);
+  EXPECT_EQ(MainForm->LythButton2->Height(), 25);
+
+  EXPECT_EQ(MainForm->LythLabel2->Caption()->Text(), "Not Anti-Aliased");
+  EXPECT_FALSE(MainForm->LythLabel2->Caption()->AntiAlias());
+  EXPECT_FALSE(MainForm->LythCheckBox1->Checked());
+  TLythRadioButton* radios[] = {MainForm->LythRadioButton1, MainForm->LythRadioButton2,
+                                MainForm->LythRadioButton3, MainForm->LythRadioButton4,
+                                MainForm->LythRadioButton5};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(radios[i]->Checked(), i == 4) << i;
+  EXPECT_EQ(MainForm->LythLabel3->Caption()->Opacity(), 100);
+
+  // Every control took its caption's (or picture's) extent, not the stored design size.
+  TLythLabel* labels[] = {MainForm->LythLabel1, MainForm->LythLabel2, MainForm->LythLabel3,
+                          MainForm->LythLabel4, MainForm->LythLabel5, MainForm->LythLabel6,
+                          MainForm->LythLabel7, MainForm->LythLabel8, MainForm->LythLabel9};
+  for (TLythLabel* l : labels) {
+    EXPECT_EQ(l->Width(), l->Caption()->GetWidth()) << l->Name();
+    EXPECT_EQ(l->Height(), l->Caption()->GetHeight()) << l->Name();
+  }
+}
+
+TEST_F(DemoTest, RepaintingTheUnchangedWindowGivesTheSamePixels) {
+  for (int i = 0; i < 3; ++i) {
+    MainForm->Invalidate();
+    Application->RunUntilIdle();
+    ASSERT_EQ(Pixels(), start) << "repaint " << i;
+  }
+}
+
+TEST_F(DemoTest, CheckBoxSwitchesTheSecondLabelAndBack) {
+  TLythLabel* label = MainForm->LythLabel2;
+  const TRect area = label->BoundsRect();
+  const std::vector<std::uint8_t> before = Region(area);
+
+  ClickOn(MainForm->LythCheckBox1);
+  EXPECT_TRUE(MainForm->LythCheckBox1->Checked());
+  EXPECT_EQ(label->Caption()->Text(), "Anti-Aliased");
+  EXPECT_TRUE(label->Caption()->AntiAlias());
+  EXPECT_EQ(label->Width(), label->Caption()->GetWidth());
+  EXPECT_EQ(label->Height(), label->Caption()->GetHeight());
+  EXPECT_NE(Region(area), before);
+
+  ClickOn(MainForm->LythCheckBox1);
+  EXPECT_FALSE(MainForm->LythCheckBox1->Checked());
+  EXPECT_EQ(label->Caption()->Text(), "Not Anti-Aliased");
+  EXPECT_FALSE(label->Caption()->AntiAlias());
+  EXPECT_EQ(label->BoundsRect(), area);
+  EXPECT_EQ(Pixels(), start);
+}
+
+TEST_F(DemoTest, RadioButtonsSetTheThirdLabelsOpacity) {
+  TLythRadioButton* radios[] = {MainForm->LythRadioButton1, MainForm->LythRadioButton2,
+                                MainForm->LythRadioButton3, MainForm->LythRadioButton4,
+                                MainForm->LythRadioButton5};
+  const TRect area = MainForm->LythLabel3->BoundsRect();
+  const std::vector<std::uint8_t> full = Region(area);
+  std::vector<std::vector<std::uint8_t>> seen;
+  for (int i = 0; i < 4; ++i) {
+    ClickOn(radios[i]);
+    EXPECT_EQ(MainForm->LythLabel3->Caption()->Opacity(), radios[i]->Tag());
+    for (int j = 0; j < 5; ++j) EXPECT_EQ(radios[j]->Checked(), j == i) << i << " " << j;
+    const std::vector<std::uint8_t> now = Region(area);
+    EXPECT_NE(now, full) << i;
+    for (const auto& other : seen) EXPECT_NE(now, other) << i;
+    seen.push_back(now);
+  }
+  // At 0 % the text map holds no coverage at all.
+  ClickOn(radios[0]);
+  const TBitmap* text = MainForm->LythLabel3->Caption()->TextMap();
+  bool any = false;
+  for (int y = 0; y < text->Height(); ++y)
+    for (int x = 0; x < text->Width() * 3; ++x) any |= text->ScanLine(y)[x] != 0;
+  EXPECT_FALSE(any);
+
+  ClickOn(radios[4]);
+  EXPECT_EQ(Pixels(), start);
+  // Clicking the checked one again changes nothing.
+  ClickOn(radios[4]);
+  EXPECT_TRUE(radios[4]->Checked());
+  EXPECT_EQ(Pixels(), start);
+}
+
+TEST_F(DemoTest, HoveringShowsEachHintInATranslucentBalloon) {
+  std::vector<TControl*> hinted = {MainForm->TitleBar,         MainForm->LythButton1,
+                                   MainForm->LythLabel1,       MainForm->LythCheckBox1,
+                                   MainForm->LythRadioButton3, MainForm->LythLabel3,
+                                   MainForm->LythLabel9};
+  for (TControl* c : hinted) {
+    SCOPED_TRACE(c->Name());
+    // Away from every control first, so that the next hover starts a new hint.
+    headless->MoveMouse(10, 10);
+    AdvanceClock(*headless, 100);
+    ASSERT_TRUE(Popups().empty());
+
+    int sw = 0, sh = 0;
+    const std::vector<std::uint8_t> screen = headless->CaptureScreen(sw, sh);
+    HoverOn(c);
+    const std::vector<TNativeWindow*> popups = Popups();
+    ASSERT_EQ(popups.size(), 1u);
+    auto* window = dynamic_cast<TLythHintWindow*>(Application->HintWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(MainForm->LythHint1->Caption()->Text(), c->Hint());
+
+    // The balloon stands above the pointer with its left edge at it.
+    const TPoint p = CentreOf(c);
+    const TRect b = popups[0]->Bounds();
+    EXPECT_EQ(b.Left, p.X);
+    EXPECT_EQ(b.Bottom, p.Y);
+    EXPECT_TRUE(headless->IsTopmost(popups[0]));
+
+    // What lay beneath shows through the body (blue at 25 %, over its own shadow): left of the
+    // text, half-way down, each of red and green keeps more than half of its value beneath.
+    const TPixelView v = headless->PresentedPixels(popups[0]);
+    const int x = 3, y = (b.Height() - 10) / 2;
+    const std::uint8_t* px = v.At(x, y);
+    const std::uint8_t* under = &screen[(std::size_t(b.Top + y) * sw + b.Left + x) * 3];
+    for (int k = 1; k < 3; ++k) {
+      EXPECT_LE(px[k], under[k]) << k;
+      EXPECT_GE(px[k] * 2, under[k]) << k;
+    }
+  }
+  headless->MoveMouse(10, 10);
+  AdvanceClock(*headless, 100);
+  EXPECT_TRUE(Popups().empty());
+  EXPECT_EQ(Pixels(), start);
+}
+
+TEST_F(DemoTest, TheSecondLabelHasNoHint) {
+  HoverOn(MainForm->LythLabel2);
+  AdvanceClock(*headless, 1000);
+  EXPECT_TRUE(Popups().empty());
+}
+
+TEST_F(DemoTest, RepeatedBalloonPaintsShowTheSamePixels) {
+  HoverOn(MainForm->LythButton1);
+  const std::vector<TNativeWindow*> popups = Popups();
+  ASSERT_EQ(popups.size(), 1u);
+  auto pixels = [&] { return All(headless->PresentedPixels(popups[0])); };
+  const auto first = pixels();
+  for (int i = 0; i < 3; ++i) {
+    Application->HintWindow()->Invalidate();
+    Application->RunUntilIdle();
+    ASSERT_EQ(pixels(), first) << i;
+  }
+}
+
+TEST_F(DemoTest, DraggingTheBandMovesTheWindowAndBelowItDoesNot) {
+  struct TCase {
+    int Y;  // in the title bar
+    bool Moves;
+  };
+  for (const TCase c : {TCase{8, true}, TCase{22, true}, TCase{7, false}, TCase{23, false}}) {
+    SCOPED_TRACE(c.Y);
+    const TRect before = MainForm->NativeWindow()->Bounds();
+    const TPoint p = MainForm->TitleBar->ClientToScreen({100, c.Y});
+    headless->MoveMouse(p.X, p.Y);
+    headless->Press();
+    headless->MoveMouse(p.X + 30, p.Y + 20);
+    headless->Release();
+    Application->RunUntilIdle();
+    const TRect after = MainForm->NativeWindow()->Bounds();
+    if (c.Moves) {
+      EXPECT_EQ(after.Left, before.Left + 30);
+      EXPECT_EQ(after.Top, before.Top + 20);
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+TEST_F(DemoTest, TheExitButtonEndsRun) {
+  const TPoint p = CentreOf(MainForm->LythButton2);
+  headless->Click(p.X, p.Y);
+  Application->Run();
+  EXPECT_TRUE(Application->Terminated());
+}
+
+}  // namespace
+}  // namespace lyth
