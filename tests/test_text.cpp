@@ -112,9 +112,10 @@ TEST(FontResolution, DemoFontsResolveToLatinFacesOfTheExpectedFamilies) {
       {"Arial", {}, "Liberation Sans", "Liberation Sans Regular"},
       {"Arial Narrow", {fsBold}, "Liberation Sans Narrow", "Liberation Sans Narrow Bold"},
       {"Bookman Old Style", {fsBold}, "URW Bookman", "URW Bookman Demi"},
-      {"Arial Black", {}, "DejaVu Sans", "DejaVu Sans Bold"},
-      {"Impact", {}, "DejaVu Sans Condensed", "DejaVu Sans Condensed Bold"},
-      {"Impact", {fsItalic}, "DejaVu Sans Condensed", "DejaVu Sans Condensed Bold Oblique"},
+      // The heavy faces of fonts-open-sans and fonts-roboto-unhinted (scripts/install-deps.sh).
+      {"Arial Black", {}, "Open Sans", "Open Sans Extrabold"},
+      {"Impact", {}, "Roboto Condensed", "Roboto Condensed Bold"},
+      {"Impact", {fsItalic}, "Roboto Condensed", "Roboto Condensed Bold Italic"},
       {"MS Sans Serif", {}, "Liberation Sans", "Liberation Sans Regular"},
   };
   for (const TFaceCase& c : cases) {
@@ -210,7 +211,9 @@ TEST(FontMeasure, DoublingTheHeightDoublesTheText) {
       {{"Times New Roman", -16, {}}, "Set Anti-Aliased"},
       {{"Arial", -13, {}}, "100% Opacity"},
       {{"Impact", 25, {fsItalic}}, "Verane's Lyth Pack Demo"},
-      {{"Impact", -16, {}}, "Default shadow"},
+      // The hint text: anti-aliased, so rasterised at twice its -16 (the autohinter rounds the
+      // unhinted Roboto Condensed Bold's advances up by as much as a pixel at 16 monochrome).
+      {{"Impact", -32, {}}, "Default shadow"},
       {{"DejaVu Sans Light", -16, {fsBold, fsItalic}}, "Synthetic"},
   };
   for (const auto& [font, text] : cases) {
