@@ -384,6 +384,8 @@ TEST_F(RadioTest, WritingCheckedWithoutParentOrToTheCurrentValueTouchesNoSibling
 }
 
 TEST_F(RadioTest, AFormResourceNamesThemFirstAndALaterCheckedOneClearsTheEarlierOnes) {
+  RegisterLythRadioButton();  // a program reading forms that name the classes registers them
+  RegisterLythCheckBox();
   TForm form(nullptr);
   ReadForm(&form,
            "object Form1: TForm\n"

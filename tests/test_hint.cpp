@@ -121,6 +121,7 @@ class HintTest : public ::testing::Test {
   // text, and two controls with hints.
   TPatternForm* MakeMainForm() {
     RegisterTestForm();
+    RegisterLythHint();
     Application->Initialize();
     TPatternForm* form = nullptr;
     Application->CreateForm(form);

@@ -339,6 +339,7 @@ TEST_F(LabelTest, TheCaptionFollowsTheNameWhileItsTextEqualsTheOldName) {
 }
 
 TEST_F(LabelTest, AFormResourceNamesTheLabelFirstThenSetsItsPropertiesInOrder) {
+  RegisterLythLabel();  // a program reading forms that name the class registers it first
   TForm form(nullptr);
   ReadForm(&form,
            "object Form1: TForm\n"
