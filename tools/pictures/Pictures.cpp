@@ -70,8 +70,8 @@ void PaintBoxOutline(TSuperCanvas& C, double X, double Y) {
 
 void PaintCheckMark(TSuperCanvas& C, double X, double Y) {
   const std::vector<TVec> Path = {{X - 1.0, Y + 5.2}, {X + 3.6, Y + 9.4}, {X + 13.2, Y - 0.7}};
-  C.Fill(Polyline(Path, 1.55), Rgb(160, 60, 0));
-  C.Fill(Polyline(Path, 0.95), [=](double, double Py) {
+  C.Fill(Polyline(Path, 1.45), Rgb(206, 88, 0));
+  C.Fill(Polyline(Path, 1.0), [=](double, double Py) {
     return Mix(Rgb(255, 200, 70), Rgb(238, 104, 0), (Py - (Y - 2)) / 12);
   });
 }
@@ -95,10 +95,11 @@ TImage CheckBoxFigure(bool Checked) {
 // ---- radio button ----------------------------------------------------------------------------
 
 void PaintRing(TSuperCanvas& C, double Cx, double Cy) {
-  C.Fill(Ring(Cx, Cy, 6.0, 3.9), Rgb(14, 26, 110));
-  C.Fill(Ring(Cx, Cy, 5.3, 4.5), [=](double X, double Y) {
-    const double T = ((X - Cx) + (Y - Cy)) / 10.6 + 0.5;
-    return Mix(Rgb(150, 180, 255), Rgb(30, 70, 210), T);
+  // a glass ring: a dark rim outside and in, blue lit from the top left between
+  C.Fill(Ring(Cx, Cy, 6.0, 3.9), Rgb(16, 30, 120));
+  C.Fill(Ring(Cx, Cy, 5.45, 4.4), [=](double X, double Y) {
+    const double T = ((X - Cx) + (Y - Cy)) / 10.8 + 0.5;
+    return Mix(Rgb(140, 176, 255), Rgb(24, 66, 214), T * 1.2);
   });
 }
 
