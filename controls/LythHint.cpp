@@ -152,11 +152,17 @@ TLythHint* TLythHintWindow::FindHint() {
 
 TLythHint* TLythHintWindow::PaintingHint() const {
   if (!hintComponent_) return nullptr;
-  // Only a component still owned by the main form counts: compared by address, not touched.
+  // Only a component still owned by the main form counts: the remembered address is compared,
+  // never followed; the live component found under it is the one used.
   TForm* form = Application->MainForm();
   if (!form) return nullptr;
-  for (int i = 0; i < form->ComponentCount(); ++i)
-    if (form->Components(i) == hintComponent_) return hintComponent_;
+  const void* remembered = hintComponent_;
+  for (int i = 0; i < form->ComponentCount(); ++i) {
+    TComponent* component = form->Components(i);
+    if (static_cast<const void*>(component) != remembered) continue;
+    auto* hint = dynamic_cast<TLythHint*>(component);
+    return hint && !hint->Destroying() ? hint : nullptr;
+  }
   return nullptr;
 }
 

@@ -524,5 +524,22 @@ TEST_F(HintTest, DestroyingTheHintComponentWhileShownLeavesNoBalloonAndHintsWork
             ColorToRGB(Application->HintColor()));
 }
 
+TEST_F(HintTest, AWindowOutlivingItsHintComponentNeverFollowsTheOldPointer) {
+  TPatternForm* form = MakeMainForm();
+  // A second balloon window besides the application's, which the component does not tell.
+  auto* window = new TLythHintWindow(form);
+  const TPoint p = SpotPoint(form, 0);
+  headless->MoveMouse(p.X, p.Y);
+  Application->RunUntilIdle();
+  window->ActivateHint({}, "Second window");
+  Application->RunUntilIdle();
+  ASSERT_NE(window->HintComponent(), nullptr);
+  delete form->FindComponent("LythHint1");
+  window->Invalidate();
+  Application->RunUntilIdle();  // paints the plain way: no component any more
+  EXPECT_EQ(headless->ScreenPixel(window->Left() + 1, window->Top() + 1),
+            ColorToRGB(window->Color()));
+}
+
 }  // namespace
 }  // namespace lyth
