@@ -599,4 +599,68 @@ TEST_F(FormReader, AFailedLoadKeepsTheComponentsTheRootOwnedBefore) {
   EXPECT_EQ(form.Components(0), before);
 }
 
+// Objects nested Depth deep (the form's own object is the first), one "object" line each.
+std::string NestedForm(int Depth) {
+  std::string text = "object F: TTestForm\n";
+  for (int i = 1; i < Depth; ++i)
+    text +=
+        "object " + (i == 1 ? std::string("Widget1") : "W" + std::to_string(i)) + ": TTestWidget\n";
+  for (int i = 0; i < Depth; ++i) text += "end\n";
+  return text;
+}
+
+TEST_F(FormReader, ObjectsNestAtMost256DeepAndDeeperTextIsAnErrorNotACrash) {
+  TTestForm deepest;
+  deepest.Read(NestedForm(256));
+  EXPECT_EQ(deepest.ComponentCount(), 255);
+
+  // The 257th object is refused where it begins, however deep the text goes on.
+  for (int depth : {257, 100000}) {
+    SCOPED_TRACE(depth);
+    TTestForm root;
+    try {
+      root.Read(NestedForm(depth));
+      ADD_FAILURE() << "no error";
+    } catch (const lyth::EFormError& e) {
+      EXPECT_EQ(e.Line(), 257);
+      EXPECT_EQ(e.Column(), 1);
+      EXPECT_NE(std::string(e.what()).find("objects nested more than 256 deep"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(root.ComponentCount(), 0);
+  }
+}
+
+TEST_F(FormReader, AByteOrderMarkAtTheStartIsSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  TTestForm root;
+  root.Read(bom + "object F: TTestForm\n object Widget1: TTestWidget\n  Left = 7\n end\nend");
+  ASSERT_NE(root.Widget1, nullptr);
+  EXPECT_EQ(root.Widget1->Left(), 7);
+
+  // Places after it are counted without it; anywhere else it is a stray character.
+  const struct {
+    std::string text;
+    int line, column;
+    const char* message;
+  } cases[] = {
+      {bom + " Left = 1", 1, 2, "'object' expected"},
+      {bom + bom + "object F: TTestForm\nend", 1, 1, "unexpected character code 239"},
+      {"object F: TTestForm\n" + bom + "end", 2, 1, "unexpected character code 239"},
+      {"\xEF\xBB", 1, 1, "unexpected character code 239"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TTestForm other;
+    try {
+      other.Read(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const lyth::EFormError& e) {
+      EXPECT_EQ(e.Line(), c.line) << e.what();
+      EXPECT_EQ(e.Column(), c.column) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <variant>
 #include <vector>
 
 #include "platform/base/Errors.h"
+#include "platform/base/Limits.h"
 #include "platform/base/SameText.h"
 #include "platform/graphics/Resources.h"
 
@@ -92,7 +94,11 @@ struct TToken {
 
 class TLexer {
  public:
-  TLexer(std::string_view text, const std::string& source) : text_(text), source_(source) {}
+  // A UTF-8 byte-order mark at the start (editors write one) is skipped; places are counted
+  // after it.
+  TLexer(std::string_view text, const std::string& source) : text_(text), source_(source) {
+    if (text_.starts_with("\xEF\xBB\xBF")) i_ = 3;
+  }
 
   const TToken& Peek() {
     if (!hasPeeked_) {
@@ -267,7 +273,7 @@ class TParser {
   std::unique_ptr<TFormObject> ParseForm() {
     TToken t = lex_.Next();
     if (!IsKeyword(t, "object")) lex_.Fail(t.Pos, "'object' expected at the start of the form");
-    auto root = ParseObject(t.Pos);
+    auto root = ParseObject(t.Pos, 1);
     const TToken& rest = lex_.Peek();
     if (rest.Kind != TTok::End) lex_.Fail(rest.Pos, "text after the end of the form");
     return root;
@@ -289,8 +295,12 @@ class TParser {
     if (!IsSymbol(t, c)) lex_.Fail(t.Pos, std::string("'") + c + "' expected " + context);
   }
 
-  // After the keyword "object": Name: TClass, then property lines and objects up to "end".
-  std::unique_ptr<TFormObject> ParseObject(TTextPos keyword) {
+  // After the keyword "object": Name: TClass, then property lines and objects up to "end". The
+  // form's own object is at depth 1; the depth is limited, so that neither this reader nor the
+  // loader and the controls' own walks of the tree can run out of stack.
+  std::unique_ptr<TFormObject> ParseObject(TTextPos keyword, int depth) {
+    if (depth > kMaxFormDepth)
+      lex_.Fail(keyword, "objects nested more than " + std::to_string(kMaxFormDepth) + " deep");
     auto object = std::make_unique<TFormObject>();
     object->Pos = keyword;
     object->Name = ExpectIdent("object name");
@@ -303,7 +313,7 @@ class TParser {
                              std::to_string(keyword.Line) + ")");
       if (IsKeyword(t, "end")) return object;
       if (IsKeyword(t, "object")) {
-        object->Entries.emplace_back(ParseObject(t.Pos));
+        object->Entries.emplace_back(ParseObject(t.Pos, depth + 1));
         continue;
       }
       if (t.Kind != TTok::Ident) lex_.Fail(t.Pos, "property name, 'object' or 'end' expected");
@@ -436,7 +446,8 @@ class TLoader final : public TFormFixups {
     throw EFormError(source_, pos, reason);
   }
 
-  // Runs f, giving a platform error it raises the place `pos`.
+  // Runs f, giving a platform error it raises the place `pos` (and memory running out, which
+  // the platform's size limits leave to a machine short of memory, too).
   template <typename F>
   void Guard(TTextPos pos, F f) {
     try {
@@ -445,6 +456,8 @@ class TLoader final : public TFormFixups {
       throw;
     } catch (const EPlatformError& e) {
       Fail(pos, e.what());
+    } catch (const std::bad_alloc&) {
+      Fail(pos, "out of memory");
     }
   }
 
@@ -516,6 +529,8 @@ class TLoader final : public TFormFixups {
         throw;
       } catch (const EPlatformError& e) {
         Fail(prop.Value.Pos, where_ + ": " + e.what());
+      } catch (const std::bad_alloc&) {
+        Fail(prop.Value.Pos, where_ + ": out of memory");
       }
     }
   }

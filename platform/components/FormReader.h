@@ -43,7 +43,8 @@ class EFormError : public EPlatformError {
   std::string reason_;
 };
 
-// Reads Text into Root, an existing object of the registered class the text's outer object names:
+// Reads Text into Root, an existing object of the registered class the text's outer object names
+// (a UTF-8 byte-order mark before it is skipped; objects nest at most kMaxFormDepth deep):
 // sets Root's name and properties; creates each nested object through its registered constructor
 // with Root as owner, hands it the enclosing object (SetParentComponent), names it (SetName), sets
 // Root's field of that name, and applies its property lines in order. csLoading is set on every
