@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   libfreetype-dev libfontconfig-dev fontconfig libpng-dev
   libx11-dev libxext-dev libxtst-dev
   googletest libgtest-dev libgmock-dev
-  fonts-liberation fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
+  fonts-liberation fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-open-sans fonts-roboto-unhinted
   xvfb xauth xdotool x11-utils
 )
 if [[ "${1:-}" == "--bench" ]]; then

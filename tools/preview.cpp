@@ -17,7 +17,9 @@
 #include "platform/controls/Windows.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/headless/HeadlessBackend.h"
+#if LYTH_HAVE_X11
 #include "platform/x11/X11Backend.h"
+#endif
 
 using namespace lyth;
 
@@ -226,6 +228,7 @@ int Snapshot(const std::string& File) {
   return 0;
 }
 
+#if LYTH_HAVE_X11
 int Show() {
   SetBackend(CreateX11Backend());
   Application->Initialize();
@@ -237,6 +240,11 @@ int Show() {
   SetBackend(nullptr);
   return 0;
 }
+#else
+int Show() {
+  throw EPlatformError("built without a window system (LYTH_X11=OFF): only --snapshot works");
+}
+#endif
 
 }  // namespace
 

@@ -252,7 +252,7 @@ void TApplication::ControlDestroying(TControl* Control) {
   if (capture_ == Control) SetCaptureControl(nullptr);
   if (hover_ == Control) hover_ = nullptr;
   if (pressed_ == Control) pressed_ = nullptr;
-  if (alive_ == Control) alive_ = nullptr;
+  if (calling_ == Control) calling_ = nullptr;
   if (lastPress_.Control == Control) lastPress_.Control = nullptr;
   if (hintControl_ == Control) {
     hintControl_ = nullptr;
@@ -393,17 +393,17 @@ void TApplication::MousePressed(TWinControl* Window, TMouseButton Button, TShift
                          std::abs(screen.Y - lastPress_.Pos.Y) <= kDoubleClickDistance);
   lastPress_ = {now, screen, Button, target, isDouble};
   SetCaptureControl(target);
-  alive_ = target;
+  calling_ = target;
   if (isDouble) {
     Shift.Include(ssDouble);
     if (Button == mbLeft) target->DblClick();
-    if (!alive_) return;
+    if (!calling_) return;
   } else if (Button == mbLeft) {
     pressed_ = target;
   }
   const TPoint p = target->ScreenToClient(screen);
   target->MouseDown(Button, Shift, p.X, p.Y);
-  alive_ = nullptr;
+  calling_ = nullptr;
 }
 
 void TApplication::MouseReleased(TWinControl* Window, TMouseButton Button, TShiftState Shift, int X,
@@ -413,14 +413,14 @@ void TApplication::MouseReleased(TWinControl* Window, TMouseButton Button, TShif
   TControl* target = capture_ ? capture_ : HitTest(Window, {X, Y});
   if (target) {
     const TPoint p = target->ScreenToClient(screen);
-    alive_ = target;
+    calling_ = target;
     if (Button == mbLeft) {
       TControl* pressed = pressed_;
       pressed_ = nullptr;
       if (pressed == target && target->ClientRect().Contains(p)) target->Click();
     }
-    if (alive_) target->MouseUp(Button, Shift, p.X, p.Y);
-    alive_ = nullptr;
+    if (calling_) target->MouseUp(Button, Shift, p.X, p.Y);
+    calling_ = nullptr;
   }
   SetCaptureControl(nullptr);
   // The window may be gone after a click (a form closed by its button).

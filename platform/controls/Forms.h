@@ -160,7 +160,7 @@ class TApplication : public TComponent {
   TWinControl* captureWindow_ = nullptr;
   TControl* hover_ = nullptr;
   TControl* pressed_ = nullptr;
-  TControl* alive_ = nullptr;  // the control being called; cleared when it is destroyed
+  TControl* calling_ = nullptr;  // the control being called; cleared when it is destroyed
   struct TLastPress {
     std::uint64_t Time = 0;
     TPoint Pos;
