@@ -1,0 +1,145 @@
+// The platform's shared facts and process-wide state: SameText, the platform object's parts, the
+// backend the program installs, and a backend that goes before its windows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Errors.h"
+#include "platform/base/Platform.h"
+#include "platform/base/SameText.h"
+#include "platform/controls/Forms.h"
+#include "platform/headless/HeadlessBackend.h"
+
+namespace lyth {
+namespace {
+
+TEST(SameText, ComparesAsciiLettersWithoutCase) {
+  struct TCase {
+    const char* A;
+    const char* B;
+    bool Same;
+  };
+  const TCase cases[] = {
+      {"TLythLabel", "tlythlabel", true},
+      {"", "", true},
+      {"Caption.Font", "CAPTION.FONT", true},
+      {"abc", "abd", false},
+      {"abc", "abcd", false},
+      {"a_1", "A_1", true},
+      // Only ASCII letters fold: Windows-1252 letters are compared as bytes.
+      {"\xE9", "\xC9", false},
+      {"[", "{", false},
+      {"@", "`", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.A) + " / " + c.B);
+    EXPECT_EQ(SameText(c.A, c.B), c.Same);
+    EXPECT_EQ(SameText(c.B, c.A), c.Same);
+  }
+}
+
+// Parts are made once, on first use, and go in reverse order of declaration whatever order they
+// were made in: a later part may use an earlier one while it goes.
+TEST(PlatformPart, MadeOnceAndDestroyedInReverseDeclarationOrder) {
+  std::vector<std::string> log;
+  struct TLogged {
+    std::vector<std::string>& Log;
+    std::string Name;
+    ~TLogged() { Log.push_back(Name); }
+  };
+  {
+    struct {
+      TPlatform::TPart First;
+      TPlatform::TPart Second;
+    } parts;
+    int made = 0;
+    auto makeSecond = [&] {
+      ++made;
+      return new TLogged{log, "second"};
+    };
+    TLogged& second = parts.Second.Get<TLogged>(makeSecond);
+    EXPECT_EQ(&parts.Second.Get<TLogged>(makeSecond), &second);
+    EXPECT_EQ(made, 1);
+    parts.First.Get<TLogged>([&] { return new TLogged{log, "first"}; });
+    EXPECT_TRUE(log.empty());
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"second", "first"}));
+}
+
+TEST(Backend, TheProgramInstallsOneNoneIsMadeForIt) {
+  Application->Reset();
+  SetBackend(nullptr);
+  EXPECT_FALSE(HasBackend());
+  try {
+    Backend();
+    FAIL() << "Backend() without an installed backend";
+  } catch (const EPlatformError& e) {
+    EXPECT_NE(std::string(e.what()).find("no window-system backend is installed"),
+              std::string::npos);
+  }
+  EXPECT_THROW(Application->Initialize(), EPlatformError);
+  EXPECT_FALSE(HasBackend());
+
+  auto owned = std::make_unique<THeadlessBackend>(320, 200);
+  THeadlessBackend* headless = owned.get();
+  SetBackend(std::move(owned));
+  EXPECT_EQ(&Backend(), headless);
+  EXPECT_EQ(Screen->Width(), 320);
+  EXPECT_EQ(Screen->Height(), 200);
+  SetBackend(nullptr);
+}
+
+class TClient : public TNativeWindowClient {
+ public:
+  TPixelView NativeSurface() override { return {pixels.data(), 4, 4, 12, 3}; }
+  void NativeMouseMove(TShiftState, int, int) override {}
+  void NativeMouseDown(TMouseButton, TShiftState, int, int) override {}
+  void NativeMouseUp(TMouseButton, TShiftState, int, int) override {}
+  void NativeMouseLeave() override {}
+  void NativeClose() override {}
+  void NativeMoved(int, int) override {}
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(4 * 4 * 3, 0x80);
+};
+
+// A window may outlive the headless backend that made it: it then shows nothing and reports to
+// nobody (under AddressSanitizer this reads no freed memory).
+TEST(HeadlessBackend, AWindowOutlivingItsBackendDoesNothing) {
+  TClient client;
+  auto backend = std::make_unique<THeadlessBackend>(64, 48);
+  TNativeWindowParams params;
+  params.Bounds = {8, 8, 12, 12};
+  std::unique_ptr<TNativeWindow> window = backend->CreateNativeWindow(client, params);
+  window->SetVisible(true, true);
+  window->Present({0, 0, 4, 4});
+  EXPECT_EQ(backend->ScreenPixel(9, 9), RGB(0x80, 0x80, 0x80));
+  backend.reset();
+  window->SetBounds({0, 0, 4, 4});
+  window->SetVisible(true, false);
+  window->SetTopmost(true);
+  window->SetDecorated(false);
+  window->Present({0, 0, 4, 4});
+  window->SetCapture(true);
+  window->RunMoveLoop();
+  EXPECT_EQ(window->Bounds(), Rect(0, 0, 4, 4));
+  window.reset();
+}
+
+// The familiar global names reach the platform object's parts.
+TEST(Globals, ReachTheirPartsOfThePlatformObject) {
+  EXPECT_EQ(static_cast<TApplication*>(Application), &ApplicationInstance());
+  EXPECT_EQ(&*Screen, &ScreenInstance());
+  EXPECT_EQ(Mouse.operator->(), &MouseInstance());
+  const THintWindowClass before = HintWindowClass;
+  THintWindowClass other = [](TComponent* AOwner) -> THintWindow* {
+    return new THintWindow(AOwner);
+  };
+  HintWindowClass = other;
+  EXPECT_EQ(static_cast<THintWindowClass>(HintWindowClass), other);
+  HintWindowClass = before;
+  EXPECT_EQ(static_cast<THintWindowClass>(HintWindowClass), before);
+}
+
+}  // namespace
+}  // namespace lyth
