@@ -10,7 +10,7 @@
 // A FORM resource may name picture files instead of carrying their bytes: a property value
 // written {@path/to/picture.bmp} (the path relative to the form file) is replaced by the form
 // syntax's binary data for it, {hex digits} of a 4-byte little-endian length followed by the
-// file's bytes, so that the form's source stays readable.
+// file's bytes, so that the form's source stays readable (the platform's SpliceFormPictures).
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +20,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/components/FormPictures.h"
+#include "platform/components/FormReader.h"
 
 namespace {
 
@@ -47,58 +50,19 @@ std::string CommentSafe(std::string s) {
   return s;
 }
 
-std::string Directory(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-// Replaces each {@file} of a form text by the file's bytes as form binary data. Returns false
-// (after saying which form, line and file) when a file cannot be read or the brace is not closed.
+// Replaces each {@file} of a form text by the file's bytes as form binary data (the platform's
+// SpliceFormPictures). Returns false (after saying which form, line and file) when a file cannot
+// be read or the brace is not closed.
 bool SplicePictures(Input& in) {
-  const std::string text(in.Bytes.begin(), in.Bytes.end());
-  std::string out;
-  std::size_t pos = 0;
-  for (std::size_t at; (at = text.find("{@", pos)) != std::string::npos;) {
-    out.append(text, pos, at - pos);
-    const int line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-    const std::size_t close = text.find('}', at);
-    const std::size_t eol = text.find('\n', at);
-    if (close == std::string::npos || (eol != std::string::npos && eol < close)) {
-      std::cerr << in.File << ":" << line << ": picture reference {@...} is not closed with '}'\n";
-      return false;
-    }
-    std::string file = text.substr(at + 2, close - at - 2);
-    while (!file.empty() && file.back() == ' ') file.pop_back();
-    while (!file.empty() && file.front() == ' ') file.erase(0, 1);
-    const std::string path = (!file.empty() && file[0] == '/') ? file : Directory(in.File) + "/" + file;
-    std::ifstream f(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)),
-                                     std::istreambuf_iterator<char>());
-    if (!f.good() && !f.eof()) bytes.clear();
-    if (!f.is_open() || bytes.empty()) {
-      std::cerr << in.File << ":" << line << ": cannot read the picture \"" << file << "\" ("
-                << path << ")\n";
-      return false;
-    }
-    const std::size_t n = bytes.size();
-    std::vector<unsigned char> data = {static_cast<unsigned char>(n & 0xFF),
-                                       static_cast<unsigned char>((n >> 8) & 0xFF),
-                                       static_cast<unsigned char>((n >> 16) & 0xFF),
-                                       static_cast<unsigned char>((n >> 24) & 0xFF)};
-    data.insert(data.end(), bytes.begin(), bytes.end());
-    static const char kHex[] = "0123456789ABCDEF";
-    out += '{';
-    for (std::size_t i = 0; i < data.size(); ++i) {
-      if (i % 32 == 0) out += "\n      ";
-      out += kHex[data[i] >> 4];
-      out += kHex[data[i] & 15];
-    }
-    out += '}';
-    pos = close + 1;
+  try {
+    const std::string text = lyth::SpliceFormPictures(
+        std::string_view(reinterpret_cast<const char*>(in.Bytes.data()), in.Bytes.size()), in.File);
+    in.Bytes.assign(text.begin(), text.end());
+    return true;
+  } catch (const lyth::EFormError& e) {
+    std::cerr << e.Source() << ":" << e.Line() << ":" << e.Column() << ": " << e.Reason() << "\n";
+    return false;
   }
-  out.append(text, pos, std::string::npos);
-  in.Bytes.assign(out.begin(), out.end());
-  return true;
 }
 
 }  // namespace

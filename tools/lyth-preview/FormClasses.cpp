@@ -1,0 +1,104 @@
+#include "tools/lyth-preview/FormClasses.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "demo/Main.h"
+#include "platform/base/SameText.h"
+#include "platform/components/FormReader.h"
+#include "platform/graphics/Resources.h"
+
+namespace lyth::preview {
+
+namespace {
+
+struct TFormClass {
+  const char* Name;
+  TForm* (*Create)();
+};
+
+TForm* CreatePlainForm() {
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  return form;
+}
+
+TForm* CreateMainForm() {
+  Application->CreateForm(MainForm);
+  return MainForm;
+}
+
+constexpr TFormClass kFormClasses[] = {{"TForm", &CreatePlainForm}, {"TMainForm", &CreateMainForm}};
+
+const TFormClass* FindFormClass(std::string_view Name) {
+  for (const TFormClass& c : kFormClasses)
+    if (SameText(Name, c.Name)) return &c;
+  return nullptr;
+}
+
+std::string KnownClasses() {
+  std::string s;
+  for (const TFormClass& c : kFormClasses) s += std::string(s.empty() ? "" : ", ") + c.Name;
+  return s;
+}
+
+// Installs a text as the program's form resource of a class for the time of one CreateForm, and
+// puts back what was there before (the demo's embedded form, or an empty text).
+class TFormResourceScope {
+ public:
+  TFormResourceScope(const char* ClassName, const std::string& Text) : name_(ClassName) {
+    if (const TResource* old = FindResource("FORM", ClassName)) {
+      had_ = true;
+      name_ = old->Name;
+      data_ = old->Data;
+      size_ = old->Size;
+    }
+    RegisterResource(
+        {ClassName, "FORM", reinterpret_cast<const unsigned char*>(Text.data()), Text.size()});
+  }
+  ~TFormResourceScope() {
+    static const unsigned char kEmpty[1] = {0};
+    RegisterResource({name_.c_str(), "FORM", had_ ? data_ : kEmpty, had_ ? size_ : 0});
+  }
+  TFormResourceScope(const TFormResourceScope&) = delete;
+  TFormResourceScope& operator=(const TFormResourceScope&) = delete;
+
+ private:
+  std::string name_;
+  bool had_ = false;
+  const unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
+void RegisterPreviewClasses() {
+  RegisterMainForm();  // the demo's form and every Lyth component it names
+}
+
+TForm* CreatePreviewForm(const TFormSource& Source) {
+  RegisterPreviewClasses();
+  const std::string& name = Source.RootClass().empty() ? "TForm" : Source.RootClass();
+  const TFormClass* cls = FindFormClass(name);
+  if (!cls) {
+    const TClassInfo* info = FindClass(name);
+    throw EFormError(Source.Path(), Source.RootClassPos(),
+                     (info ? name + " is not a form class lyth-preview can show"
+                           : "unknown form class " + name) +
+                         " (it shows " + KnownClasses() + ")");
+  }
+  try {
+    TFormResourceScope resource(cls->Name, Source.Text());
+    return cls->Create();
+  } catch (const EFormError& e) {
+    // The reader names the resource; the designer wants the file.
+    throw EFormError(Source.Path(), {e.Line(), e.Column()}, e.Reason());
+  }
+}
+
+void ForgetPreviewForms() {
+  MainForm = nullptr;
+}
+
+}  // namespace lyth::preview

@@ -1,0 +1,26 @@
+// The form classes lyth-preview can show, and how it makes the form of a form file.
+#pragma once
+
+#include "platform/controls/Forms.h"
+#include "tools/lyth-preview/FormSource.h"
+
+namespace lyth::preview {
+
+// Registers every class a form file may name: the Lyth components, the platform's controls and
+// the demo's TMainForm (any number of calls).
+void RegisterPreviewClasses();
+
+// Makes the application's form of Source's class, as a program carrying Source as its form
+// resource would (Application->CreateForm: the form reads the text, then OnCreate runs; the
+// first form is the main form), and returns it, hidden. The root class must be TForm or a form
+// class the tool knows (TMainForm); a text that names no class is read into a TForm, so that the
+// reader reports what is wrong. Raises EFormError naming Source's file, line and column;
+// another error of the form's own code passes through. A form that fails stays with the
+// application until its Reset (then call ForgetPreviewForms).
+TForm* CreatePreviewForm(const TFormSource& Source);
+
+// Clears the form references CreatePreviewForm set (the demo's MainForm), after
+// Application->Reset has freed the forms.
+void ForgetPreviewForms();
+
+}  // namespace lyth::preview

@@ -1,0 +1,160 @@
+#include "tools/lyth-preview/FormSource.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/base/Errors.h"
+#include "platform/base/SameText.h"
+#include "platform/components/FormPictures.h"
+#include "platform/components/FormReader.h"
+
+namespace lyth::preview {
+
+namespace {
+
+bool IsIdentStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsIdentChar(char c) {
+  return IsIdentStart(c) || (c >= '0' && c <= '9');
+}
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Walks a text keeping the line and column of the current character.
+class TCursor {
+ public:
+  explicit TCursor(std::string_view Text) : text_(Text) {
+    if (text_.starts_with("\xEF\xBB\xBF")) i_ = 3;  // a byte-order mark is no column
+  }
+  bool AtEnd() const { return i_ >= text_.size(); }
+  char Cur() const { return AtEnd() ? '\0' : text_[i_]; }
+  TTextPos Here() const { return {line_, col_}; }
+  void Advance() {
+    if (text_[i_] == '\n') {
+      ++line_;
+      col_ = 1;
+    } else {
+      ++col_;
+    }
+    ++i_;
+  }
+  void SkipSpace() {
+    while (!AtEnd() && (IsBlank(Cur()) || Cur() == '\n')) Advance();
+  }
+  std::string Ident() {
+    std::string s;
+    if (!IsIdentStart(Cur())) return s;
+    while (!AtEnd() && IsIdentChar(Cur())) {
+      s += Cur();
+      Advance();
+    }
+    return s;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t i_ = 0;
+  int line_ = 1;
+  int col_ = 1;
+};
+
+// A property line `Path.OnSomething = Method` (nothing else on the line): the property path
+// and the method, or false. Only such lines bind events; a value that goes on over more lines
+// (a string joined with +, a set, binary data) never has this shape.
+bool EventLine(std::string_view Line, std::size_t& Start, std::string& Property,
+               std::string& Method) {
+  std::size_t i = 0;
+  while (i < Line.size() && IsBlank(Line[i])) ++i;
+  Start = i;
+  std::string last;
+  for (;;) {
+    if (i >= Line.size() || !IsIdentStart(Line[i])) return false;
+    const std::size_t from = i;
+    while (i < Line.size() && IsIdentChar(Line[i])) ++i;
+    last = std::string(Line.substr(from, i - from));
+    if (i < Line.size() && Line[i] == '.') {
+      ++i;
+      continue;
+    }
+    break;
+  }
+  if (last.size() < 3 || !SameText(last.substr(0, 2), "On")) return false;
+  Property = std::string(Line.substr(Start, i - Start));
+  while (i < Line.size() && IsBlank(Line[i])) ++i;
+  if (i >= Line.size() || Line[i] != '=') return false;
+  ++i;
+  while (i < Line.size() && IsBlank(Line[i])) ++i;
+  if (i >= Line.size() || !IsIdentStart(Line[i])) return false;
+  const std::size_t from = i;
+  while (i < Line.size() && IsIdentChar(Line[i])) ++i;
+  Method = std::string(Line.substr(from, i - from));
+  while (i < Line.size() && IsBlank(Line[i])) ++i;
+  return i == Line.size() && !SameText(Method, "nil");
+}
+
+}  // namespace
+
+TFormSource TFormSource::Read(const std::string& Path, std::vector<std::string>* Pictures) {
+  std::ifstream f(Path, std::ios::binary);
+  if (!f) throw EPlatformError("cannot open " + Path + ": " + std::strerror(errno));
+  const std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (f.bad()) throw EPlatformError("cannot read " + Path);
+  TFormSource s;
+  s.path_ = Path;
+  s.text_ = SpliceFormPictures(raw, Path, Pictures);
+  s.FindRootClass();
+  if (SameText(s.rootClass_, "TForm")) s.LeaveOutEvents();
+  return s;
+}
+
+void TFormSource::FindRootClass() {
+  TCursor c(text_);
+  c.SkipSpace();
+  if (!SameText(c.Ident(), "object")) return;
+  c.SkipSpace();
+  if (c.Ident().empty()) return;
+  c.SkipSpace();
+  if (c.Cur() != ':') return;
+  c.Advance();
+  c.SkipSpace();
+  const TTextPos at = c.Here();
+  std::string name = c.Ident();
+  if (name.empty()) return;
+  rootClass_ = std::move(name);
+  rootClassPos_ = at;
+}
+
+// Blanks each event line (keeping every other character where it was) and notes it.
+void TFormSource::LeaveOutEvents() {
+  int line = 1;
+  for (std::size_t begin = 0; begin < text_.size(); ++line) {
+    std::size_t end = text_.find('\n', begin);
+    if (end == std::string::npos) end = text_.size();
+    std::size_t start = 0;
+    std::string property, method;
+    const std::string_view l(text_.data() + begin, end - begin);
+    if (EventLine(l, start, property, method)) {
+      const int column = int(start) + 1 - (line == 1 && l.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+      ignored_.push_back({{line, column}, property, method});
+      for (std::size_t i = begin + start; i < end; ++i)
+        if (text_[i] != '\r') text_[i] = ' ';
+    }
+    begin = end + 1;
+  }
+}
+
+std::string DescribeError(const std::exception& Error) {
+  if (const auto* form = dynamic_cast<const EFormError*>(&Error)) {
+    std::ostringstream s;
+    s << form->Source() << ':' << form->Line() << ':' << form->Column() << ": " << form->Reason();
+    return s.str();
+  }
+  return Error.what();
+}
+
+}  // namespace lyth::preview

@@ -1,0 +1,67 @@
+// lyth-preview: a form file as the running program shows it, for people designing forms with
+// the Lyth components.
+//
+//   lyth-preview FORM-FILE -o OUT.png [--click NAME]... [--hover NAME] [--zoom N] [--size WxH]
+//   lyth-preview --watch FORM-FILE
+//
+// Exit status: 0 done, 1 the form (or the picture) cannot be made, 2 a bad command line.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/base/Errors.h"
+#include "platform/components/FormReader.h"
+#include "tools/lyth-preview/FormSource.h"
+#include "tools/lyth-preview/Options.h"
+#include "tools/lyth-preview/Render.h"
+#include "tools/lyth-preview/Watch.h"
+
+using namespace lyth;
+using namespace lyth::preview;
+
+namespace {
+
+int Usage(const std::string& Reason) {
+  std::cerr << "lyth-preview: " << Reason << "; " << UsageLine() << "\n";
+  return 2;
+}
+
+void ReportIgnoredEvents(const TFormSource& Source) {
+  for (const TIgnoredEvent& e : Source.IgnoredEvents())
+    std::cerr << Source.Path() << ':' << e.Pos.Line << ':' << e.Pos.Column << ": " << e.Property
+              << " = " << e.Method << " ignored: a plain TForm has no event methods\n";
+}
+
+int Render(const TPreviewOptions& Options) {
+  const TFormSource source = TFormSource::Read(Options.FormFile);
+  ReportIgnoredEvents(source);
+  RenderForm(source, Options, std::cerr).Save(Options.Output);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TPreviewOptions options;
+  try {
+    options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const EUsageError& e) {
+    return Usage(e.what());
+  }
+  if (options.Help) {
+    std::cout << UsageLine() << "\n";
+    return 0;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(options.FormFile, error))
+    return Usage("no form file " + options.FormFile);
+  try {
+    return options.Watch ? Watch(options.FormFile, std::cerr) : Render(options);
+  } catch (const EPlatformError& e) {
+    std::cerr << (dynamic_cast<const EFormError*>(&e) ? "" : "lyth-preview: ") << DescribeError(e)
+              << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,16 @@
+// lyth-preview --watch: the form in a real window, reloaded whenever its file changes.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace lyth::preview {
+
+// Opens the form of FormFile in an X11 window and reloads it whenever the file (or a picture it
+// names) is written, replaced or removed. A file that cannot be shown keeps the last good form
+// on the screen with the error over its foot, and the error goes to Errors. Runs until the form
+// closes or ends the application; returns the exit status. Raises EPlatformError without an X
+// server (and in a build without X11).
+int Watch(const std::string& FormFile, std::ostream& Errors);
+
+}  // namespace lyth::preview
