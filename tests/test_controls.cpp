@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/base/Errors.h"
+#include "platform/base/Limits.h"
+#include "platform/components/FormReader.h"
 #include "platform/components/Published.h"
 #include "platform/controls/Control.h"
 #include "platform/controls/CustomPanel.h"
@@ -117,6 +119,110 @@ class ControlsTest : public ::testing::Test {
 
   THeadlessBackend* headless = nullptr;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Sizes
+
+// Form text asking for sizes past the platform's limits, or whose sums overflow, is refused where
+// the value stands; nothing is allocated for it and nothing of the form is left.
+TEST_F(ControlsTest, SizesPastTheLimitsInFormTextAreErrorsAtTheirPlace) {
+  const struct {
+    const char* what;
+    const char* lines;  // inside "object F: TForm" (line 1), from line 2 on
+    int line, column;
+    const char* message;
+  } cases[] = {
+      {"a side past the limit", " ClientWidth = 46340\n ClientHeight = 46340\n", 2, 16,
+       "control size too large (46348 x "},
+      {"sides within, surface past it", " ClientWidth = 16000\n ClientHeight = 16000\n", 3, 17,
+       "control size too large (16008 x 16030)"},
+      {"overflowing the frame", " ClientWidth = 2147483647\n", 2, 16, "control size too large"},
+      {"100000 x 100000", " BorderStyle = bsNone\n ClientWidth = 100000\n", 3, 16,
+       "control size too large (100000 x "},
+      {"a panel's width", " object P: TCustomPanel\n  Width = 2147483647\n end\n", 3, 11,
+       "control size too large (2147483647 x 41)"},
+      {"a position past the limit",
+       " object P: TCustomPanel\n  Left = 2147483000\n  Width = 2147483647\n end\n", 3, 10,
+       "control position out of range (2147483000, 0)"},
+      {"a negative position past the limit", " Top = -2147483648\n", 2, 8,
+       "control position out of range (0, -2147483648)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm form(nullptr);
+    const TRect before = form.BoundsRect();
+    try {
+      ReadForm(&form, std::string("object F: TForm\n") + c.lines + "end\n", "big.lfm");
+      ADD_FAILURE() << "no error";
+    } catch (const EFormError& e) {
+      EXPECT_EQ(e.Line(), c.line) << e.what();
+      EXPECT_EQ(e.Column(), c.column) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(form.ComponentCount(), 0);
+    if (c.line == 2) {
+      EXPECT_EQ(form.BoundsRect(), before);
+    }
+  }
+}
+
+TEST_F(ControlsTest, SizesAreCheckedWhereTheyAreSetAndAFailedSetChangesNothing) {
+  TForm* form = MakeForm();
+  auto* panel = Add<TCustomPanel>(form, {10, 10, 50, 40});
+  const int side = kMaxControlSide;
+  const int far = kMaxControlPosition;
+  const struct {
+    int left, top, width, height;
+    bool fits;
+  } cases[] = {
+      {0, 0, side, 1, true},      {-far, far, 1, side, true}, {0, 0, side + 1, 1, false},
+      {0, 0, 1, side + 1, false}, {far + 1, 0, 1, 1, false},  {0, -far - 1, 1, 1, false},
+      {0, 0, 9500, 9500, false},  // each side fits, the 24-bit picture does not
+      {0, 0, -75, 41, true},      // negative sizes are 0
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.top) + ", " +
+                 std::to_string(c.width) + " x " + std::to_string(c.height));
+    panel->SetBounds(10, 10, 50, 40);
+    if (c.fits) {
+      panel->SetBounds(c.left, c.top, c.width, c.height);
+      EXPECT_EQ(panel->Width(), std::max(0, c.width));
+      continue;
+    }
+    EXPECT_THROW(panel->SetBounds(c.left, c.top, c.width, c.height), EPlatformError);
+    EXPECT_EQ(panel->BoundsRect(), Rect(10, 10, 60, 50));
+  }
+  // The client size setters add the frame without overflowing.
+  form->SetBorderStyle(bsSizeable);
+  EXPECT_THROW(form->SetClientWidth(2147483647), EPlatformError);
+  EXPECT_THROW(form->SetClientHeight(2147483647), EPlatformError);
+  form->SetClientWidth(-2147483647 - 1);
+  EXPECT_EQ(form->Width(), 0);
+}
+
+// A window that loses its width keeps a height and no pixels; growing again gives a clean surface.
+TEST_F(ControlsTest, AWindowWhoseWidthDropsToZeroKeepsNoPixels) {
+  TForm* form = MakeForm();
+  auto* panel = Add<TCustomPanel>(form, {0, 0, 50, 41});
+  Application->RunUntilIdle();
+  panel->SetWidth(-75);
+  EXPECT_EQ(panel->Width(), 0);
+  EXPECT_EQ(panel->Surface().Bits, nullptr);
+  Application->RunUntilIdle();
+  panel->SetAlign(alClient);
+  EXPECT_EQ(panel->BoundsRect(), Rect(0, 0, 200, 150));
+  Application->RunUntilIdle();
+  EXPECT_EQ(PixelAt(Presented(form), 100, 75), ColorToRGB(clBtnFace));
+
+  // The same through form text.
+  TForm loaded(nullptr);
+  ReadForm(&loaded,
+           "object F: TForm\n BorderStyle = bsNone\n ClientWidth = 80\n ClientHeight = 60\n"
+           " object P: TCustomPanel\n  Width = -75\n  Align = alClient\n end\nend\n",
+           "zero.lfm");
+  ASSERT_EQ(loaded.ControlCount(), 1);
+  EXPECT_EQ(loaded.Controls(0)->BoundsRect(), Rect(0, 0, 80, 60));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Layout

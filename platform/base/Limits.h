@@ -23,6 +23,13 @@ constexpr std::size_t kMaxPictureFileBytes = kMaxBitmapBytes + (std::size_t(1) <
 constexpr int kMaxControlSide = 32767;
 constexpr int kMaxControlPosition = 1 << 24;
 
+// A computed position (an edge of an alignment, a moved window) limited to that range.
+constexpr int ClampPosition(std::int64_t Value) {
+  return Value < -kMaxControlPosition  ? -kMaxControlPosition
+         : Value > kMaxControlPosition ? kMaxControlPosition
+                                       : int(Value);
+}
+
 // Bytes of a 24-bit picture of Width x Height with rows padded to 4 bytes (exact for any int
 // sizes).
 constexpr std::uint64_t PictureBytes24(std::uint64_t Width, std::uint64_t Height) {

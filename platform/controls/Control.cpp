@@ -1,8 +1,11 @@
 #include "platform/controls/Control.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "platform/base/Errors.h"
+#include "platform/base/Limits.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/SurfaceDC.h"
 #include "platform/controls/WinControl.h"
@@ -10,6 +13,31 @@
 namespace lyth {
 
 void RegisterControlClasses();
+
+namespace {
+
+int ClampToInt(std::int64_t Value) {
+  return int(std::clamp<std::int64_t>(Value, std::numeric_limits<int>::min(),
+                                      std::numeric_limits<int>::max()));
+}
+
+// Refuses a size or position past the platform's limits (platform/base/Limits.h); sizes below 0
+// have been made 0.
+void CheckBounds(std::int64_t Left, std::int64_t Top, std::int64_t Width, std::int64_t Height) {
+  if (Left < -kMaxControlPosition || Left > kMaxControlPosition || Top < -kMaxControlPosition ||
+      Top > kMaxControlPosition)
+    throw EPlatformError("control position out of range (" + std::to_string(Left) + ", " +
+                         std::to_string(Top) + "): at most " + std::to_string(kMaxControlPosition) +
+                         " pixels either way");
+  if (Width > kMaxControlSide || Height > kMaxControlSide ||
+      PictureBytes24(std::uint64_t(Width), std::uint64_t(Height)) > kMaxBitmapBytes)
+    throw EPlatformError("control size too large (" + std::to_string(Width) + " x " +
+                         std::to_string(Height) + "): at most " + std::to_string(kMaxControlSide) +
+                         " pixels a side and " + std::to_string(kMaxBitmapBytes >> 20) +
+                         " MiB of 24-bit pixels");
+}
+
+}  // namespace
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>()) {
   RegisterControlClasses();
@@ -55,6 +83,7 @@ void TControl::SetHeight(int Value) {
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   AWidth = std::max(0, AWidth);
   AHeight = std::max(0, AHeight);
+  CheckBounds(ALeft, ATop, AWidth, AHeight);
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
   const TRect old = BoundsRect();
   const bool resized = AWidth != width_ || AHeight != height_;
@@ -70,27 +99,35 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (parent_ && align_ != alNone) parent_->Realign();
 }
 
+// The frame is added in 64 bits: a client size near the int range is refused, not wrapped.
 void TControl::SetClientWidth(int Value) {
-  SetWidth(Value + (width_ - ClientWidth()));
+  const std::int64_t width =
+      std::max<std::int64_t>(0, std::int64_t(Value) + width_ - ClientWidth());
+  CheckBounds(left_, top_, width, height_);
+  SetWidth(int(width));
 }
 void TControl::SetClientHeight(int Value) {
-  SetHeight(Value + (height_ - ClientHeight()));
+  const std::int64_t height =
+      std::max<std::int64_t>(0, std::int64_t(Value) + height_ - ClientHeight());
+  CheckBounds(left_, top_, width_, height);
+  SetHeight(int(height));
 }
 
+// Screen positions are sums over the chain of parents; they saturate at the int range.
 TPoint TControl::ClientOrigin() const {
   if (!parent_) return {left_, top_};
   TPoint p = parent_->ClientOrigin();
-  return {p.X + left_, p.Y + top_};
+  return {ClampToInt(std::int64_t(p.X) + left_), ClampToInt(std::int64_t(p.Y) + top_)};
 }
 
 TPoint TControl::ClientToScreen(TPoint P) const {
   TPoint o = ClientOrigin();
-  return {P.X + o.X, P.Y + o.Y};
+  return {ClampToInt(std::int64_t(P.X) + o.X), ClampToInt(std::int64_t(P.Y) + o.Y)};
 }
 
 TPoint TControl::ScreenToClient(TPoint P) const {
   TPoint o = ClientOrigin();
-  return {P.X - o.X, P.Y - o.Y};
+  return {ClampToInt(std::int64_t(P.X) - o.X), ClampToInt(std::int64_t(P.Y) - o.Y)};
 }
 
 void TControl::SetAlign(TAlign Value) {

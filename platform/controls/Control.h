@@ -62,7 +62,10 @@ class TControl : public TComponent {
   void SetTop(int Value);
   void SetWidth(int Value);
   void SetHeight(int Value);
-  // Moves and resizes in one step; repaints the old and the new area and realigns the parent.
+  // Moves and resizes in one step; repaints the old and the new area and realigns the parent. A
+  // negative width or height is 0; a size or position past the platform's limits
+  // (platform/base/Limits.h: kMaxControlSide, kMaxControlPosition, kMaxBitmapBytes) raises
+  // EPlatformError and changes nothing, so that every edge and sum of edges stays in range.
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   TRect BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
   void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }

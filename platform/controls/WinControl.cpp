@@ -1,7 +1,10 @@
 #include "platform/controls/WinControl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/base/Limits.h"
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/SurfaceDC.h"
@@ -238,7 +241,10 @@ void TWinControl::Realign() {
   AlignControls(nullptr, r);
 }
 
+// Edges move by the children's sizes in 64 bits and stay within the positions a control may have,
+// however many children there are.
 void TWinControl::AlignControls(TControl*, TRect& Rect) {
+  auto move = [](int& edge, std::int64_t by) { edge = ClampPosition(std::int64_t(edge) + by); };
   auto place = [&](TAlign align) {
     std::vector<TControl*> list;
     for (TControl* c : controls_)
@@ -263,19 +269,19 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
       switch (align) {
         case alTop:
           c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), c->Height());
-          Rect.Top += c->Height();
+          move(Rect.Top, c->Height());
           break;
         case alBottom:
-          c->SetBounds(Rect.Left, Rect.Bottom - c->Height(), Rect.Width(), c->Height());
-          Rect.Bottom -= c->Height();
+          move(Rect.Bottom, -std::int64_t(c->Height()));
+          c->SetBounds(Rect.Left, Rect.Bottom, Rect.Width(), c->Height());
           break;
         case alLeft:
           c->SetBounds(Rect.Left, Rect.Top, c->Width(), Rect.Height());
-          Rect.Left += c->Width();
+          move(Rect.Left, c->Width());
           break;
         case alRight:
-          c->SetBounds(Rect.Right - c->Width(), Rect.Top, c->Width(), Rect.Height());
-          Rect.Right -= c->Width();
+          move(Rect.Right, -std::int64_t(c->Width()));
+          c->SetBounds(Rect.Right, Rect.Top, c->Width(), Rect.Height());
           break;
         case alClient:
           c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
@@ -296,11 +302,13 @@ void TWinControl::ResizeSurface() {
   const int w = client.Width(), h = client.Height();
   if (w == surfaceWidth_ && h == surfaceHeight_) return;
   const std::ptrdiff_t stride = (static_cast<std::ptrdiff_t>(w) * 3 + 3) & ~std::ptrdiff_t(3);
+  // The size was checked when it was set (no larger than the control's outer size, whose 24-bit
+  // picture fits the platform's limit).
   std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * h, 0);
-  if (!bits_.empty()) {
+  const int cw = std::min(w, surfaceWidth_), ch = std::min(h, surfaceHeight_);
+  if (cw > 0 && ch > 0) {  // a surface of width or height 0 holds no pixels (and no buffer)
     const std::ptrdiff_t oldStride =
         (static_cast<std::ptrdiff_t>(surfaceWidth_) * 3 + 3) & ~std::ptrdiff_t(3);
-    const int cw = std::min(w, surfaceWidth_), ch = std::min(h, surfaceHeight_);
     for (int y = 0; y < ch; ++y)
       std::memcpy(bits.data() + y * stride, bits_.data() + y * oldStride,
                   static_cast<std::size_t>(cw) * 3);
@@ -458,8 +466,8 @@ void TWinControl::CloseRequested() {
 
 void TWinControl::NativeMoved(int Left, int Top) {
   TRect ins = FrameInsets();
-  left_ = Left - ins.Left;
-  top_ = Top - ins.Top;
+  left_ = ClampPosition(std::int64_t(Left) - ins.Left);
+  top_ = ClampPosition(std::int64_t(Top) - ins.Top);
 }
 
 void TWinControl::WndProc(TMessage& Message) {

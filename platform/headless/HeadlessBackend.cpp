@@ -27,7 +27,7 @@ struct TBuffer {
     H = std::max(0, H);
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(W) * H * 3, 0);
     const int cw = std::min(W, Width), ch = std::min(H, Height);
-    for (int y = 0; y < ch; ++y)
+    for (int y = 0; cw > 0 && y < ch; ++y)  // no buffer to copy from or to when a side is 0
       std::memcpy(bits.data() + static_cast<std::size_t>(y) * W * 3,
                   Bits.data() + static_cast<std::size_t>(y) * Width * 3,
                   static_cast<std::size_t>(cw) * 3);
