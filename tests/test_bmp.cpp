@@ -2,13 +2,18 @@
 // message naming the source and the problem. Every decode of a damaged file runs on a buffer of
 // exactly the damaged size, so a read past the end shows under AddressSanitizer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/base/Errors.h"
+#include "platform/base/Limits.h"
 #include "platform/base/Types.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/Graphics.h"
@@ -456,6 +461,65 @@ TEST(BmpThroughBitmap, BadBytesRaiseNamingTheSource) {
     EXPECT_NE(std::string(e.what()).find("picture.gif"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("missing BM signature"), std::string::npos) << e.what();
   }
+}
+
+// Files that cannot be read raise the graphics error with the path and the reason (a folder let
+// the stream library's own exception escape).
+TEST(BmpThroughBitmap, UnreadableFilesRaiseNamingThePathAndTheReason) {
+  std::string dir = ::testing::TempDir() + "lyth_bmp_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::string missing = dir + "/missing.bmp", locked = dir + "/locked.bmp",
+                    huge = dir + "/huge.bmp";
+  TBitmap small;
+  small.SetSize(2, 2);
+  small.SaveToFile(locked);
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  {
+    // Sparse: as long as the limit allows and one byte more, without taking the space.
+    std::FILE* f = std::fopen(huge.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(f), off_t(kMaxPictureFileBytes) + 1), 0);
+    std::fclose(f);
+  }
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {dir, "Is a directory"},
+      {missing, "No such file or directory"},
+      {locked, "Permission denied"},
+      {huge, "file too large (more than " + std::to_string(kMaxPictureFileBytes) + " bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.path == locked && ::geteuid() == 0) continue;  // root reads it anyway
+    TBitmap bmp;
+    try {
+      bmp.LoadFromFile(c.path);
+      ADD_FAILURE() << "no error";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot read bitmap file \"" + c.path + "\": " + c.reason);
+    }
+    EXPECT_TRUE(bmp.Empty());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// An error that only shows when the data reaches the device is reported (the old stream write
+// reported success and the data was lost).
+TEST(BmpThroughBitmap, SaveReportsWhatOnlyTheDeviceRefuses) {
+  struct stat st {};
+  if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+  TBitmap bmp;
+  bmp.SetSize(2, 2);
+  try {
+    bmp.SaveToFile("/dev/full");
+    ADD_FAILURE() << "no error";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "cannot write bitmap file \"/dev/full\": No space left on device");
+  }
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 }  // namespace

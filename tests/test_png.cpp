@@ -1,7 +1,17 @@
-// PNG snapshots: written pixels read back unchanged, failures name the file.
+// PNG snapshots: written pixels read back unchanged, failures name the file, and a write never
+// destroys what is at the path when it fails.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,6 +103,138 @@ TEST(Png, SavesPaletteBitmapsThroughThePalette) {
   std::remove(file.c_str());
   ASSERT_EQ(rgb.size(), 6u);
   EXPECT_EQ(rgb, (std::vector<std::uint8_t>{30, 20, 10, 3, 2, 1}));
+}
+
+// A fresh folder of its own for each test, removed afterwards.
+class PngFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::TempDir() + "lyth_png_XXXXXX";
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    dir = name;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Path(const std::string& leaf) const { return dir + "/" + leaf; }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string Content(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void Put(const std::string& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  // A 64 x 64 picture of noise: its PNG file takes several kilobytes.
+  static std::vector<std::uint8_t> Noise() {
+    std::vector<std::uint8_t> bits(64 * 64 * 3);
+    std::uint32_t x = 12345;
+    for (auto& b : bits) b = std::uint8_t((x = x * 1103515245 + 12345) >> 24);
+    return bits;
+  }
+  std::string dir;
+};
+
+// The old writer opened the target for writing (emptying it) and removed it on any error.
+TEST_F(PngFiles, AFailedWriteLeavesTheTargetAsItWasAndNoTemporaryFile) {
+  const std::string target = Path("shot.png");
+  Put(target, "precious");
+  std::vector<std::uint8_t> bits = Noise();
+  const TPixelView view{bits.data(), 64, 64, 64 * 3, 3};
+
+  // Files may grow to 1 KiB only: the write fails part way.
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const rlimit small{1024, old.rlim_max};
+  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message = "(no error)";
+  try {
+    SavePng(view, target);
+  } catch (const EPlatformError& e) {
+    message = e.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(message, "cannot write PNG file \"" + target + "\": File too large");
+  EXPECT_EQ(Content(target), "precious");
+  EXPECT_EQ(Files(), std::vector<std::string>{"shot.png"});
+
+  // Without the limit the same write replaces the file, keeping its permissions.
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  SavePng(view, target);
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  int w = 0, h = 0;
+  EXPECT_EQ(LoadPngRgb(target, w, h).size(), bits.size());
+  EXPECT_EQ(Files(), std::vector<std::string>{"shot.png"});
+}
+
+TEST_F(PngFiles, ALinkStaysALinkAndItsFileIsReplaced) {
+  Put(Path("real.png"), "old");
+  ASSERT_EQ(::symlink("real.png", Path("link.png").c_str()), 0);
+  std::uint8_t pixel[3] = {1, 2, 3};
+  SavePng(TPixelView{pixel, 1, 1, 3, 3}, Path("link.png"));
+  struct stat st {};
+  ASSERT_EQ(::lstat(Path("link.png").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  int w = 0, h = 0;
+  EXPECT_EQ(LoadPngRgb(Path("real.png"), w, h), (std::vector<std::uint8_t>{3, 2, 1}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"link.png", "real.png"}));
+
+  // A link to nothing is refused rather than replaced by a file.
+  ASSERT_EQ(::symlink("gone.png", Path("dangling.png").c_str()), 0);
+  EXPECT_THROW(SavePng(TPixelView{pixel, 1, 1, 3, 3}, Path("dangling.png")), EPlatformError);
+  ASSERT_EQ(::lstat(Path("dangling.png").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// Devices and pipes are written in place and never removed; the errors say why.
+TEST_F(PngFiles, ADeviceOrPipeIsWrittenInPlaceAndNeverRemoved) {
+  std::uint8_t pixel[3] = {};
+  const TPixelView one{pixel, 1, 1, 3, 3};
+  EXPECT_NO_THROW(SavePng(one, "/dev/null"));
+
+  struct stat st {};
+  if (::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
+    try {
+      SavePng(one, "/dev/full");
+      ADD_FAILURE() << "no error";
+    } catch (const EPlatformError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "cannot write PNG file \"/dev/full\": No space left on device");
+    }
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+
+  const std::string pipe = Path("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  try {
+    SavePng(one, pipe);  // nobody reads it
+    ADD_FAILURE() << "no error";
+  } catch (const EPlatformError& e) {
+    EXPECT_NE(std::string(e.what()).find("a pipe that nobody reads"), std::string::npos)
+        << e.what();
+  }
+  ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  // A folder is neither written nor read.
+  EXPECT_THROW(SavePng(one, dir), EPlatformError);
+  int w = 0, h = 0;
+  try {
+    LoadPngRgb(dir, w, h);
+    ADD_FAILURE() << "no error";
+  } catch (const EPlatformError& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot read PNG file \"" + dir + "\": Is a directory");
+  }
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include "platform/graphics/Bitmap.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 
 #include "platform/base/Errors.h"
 #include "platform/base/Limits.h"
 #include "platform/graphics/BmpCodec.h"
+#include "platform/graphics/FileIo.h"
 #include "platform/graphics/Resources.h"
 
 namespace lyth {
@@ -246,17 +245,18 @@ std::vector<Byte> TBitmap::SaveToBytes() const {
 }
 
 void TBitmap::LoadFromFile(const std::string& FileName) {
-  std::ifstream in(FileName, std::ios::binary);
-  if (!in) throw EInvalidGraphic(FileName + ": cannot open the file");
-  std::vector<Byte> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<Byte> data;
+  std::string reason;
+  if (!ReadWholeFile(FileName, kMaxPictureFileBytes, data, reason))
+    throw EInvalidGraphic("cannot read bitmap file \"" + FileName + "\": " + reason);
   LoadFromBytes(data.data(), data.size(), FileName);
 }
 
 void TBitmap::SaveToFile(const std::string& FileName) const {
-  std::vector<Byte> data = SaveToBytes();
-  std::ofstream out(FileName, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  if (!out) throw EInvalidGraphic(FileName + ": cannot write the file");
+  const std::vector<Byte> data = SaveToBytes();
+  std::string reason;
+  if (!WriteWholeFile(FileName, data.data(), data.size(), reason))
+    throw EInvalidGraphic("cannot write bitmap file \"" + FileName + "\": " + reason);
 }
 
 void TBitmap::LoadFromResourceName(HINSTANCE, const std::string& ResName) {

@@ -68,7 +68,10 @@ class TBitmap : public TPersistent {
   HDC DeviceContext();
 
   // BMP files: 24-bit uncompressed and 32-bit written and read; 8-bit palette files read.
-  // Errors raise EInvalidGraphic naming the source and the problem.
+  // Errors raise EInvalidGraphic naming the source and the problem: bad data, and files that
+  // cannot be read (a directory, a missing or unreadable file, one larger than
+  // kMaxPictureFileBytes) or written. A failed save leaves what was at the path as it was
+  // (WriteWholeFile in FileIo.h).
   void LoadFromFile(const std::string& FileName);
   void SaveToFile(const std::string& FileName) const;
   void LoadFromBytes(const Byte* Data, std::size_t Size, const std::string& SourceName);

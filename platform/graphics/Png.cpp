@@ -1,25 +1,20 @@
 // PNG files through libpng's simplified interface (which reports errors as messages rather than
-// by longjmp, so no C++ object is skipped on failure).
+// by longjmp, so no C++ object is skipped on failure), encoded and decoded in memory; the files
+// themselves are read and written whole (FileIo.h: a failed write leaves the target as it was).
 #include "platform/graphics/Png.h"
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "platform/base/Errors.h"
+#include "platform/base/Limits.h"
 #include "platform/base/Types.h"
+#include "platform/graphics/FileIo.h"
 #include "platform/graphics/Graphics.h"
 
 namespace lyth {
 namespace {
-
-struct TFileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 
 [[noreturn]] void WriteFailed(const std::string& FileName, const std::string& Why) {
   throw EPlatformError("cannot write PNG file \"" + FileName + "\": " + Why);
@@ -28,37 +23,37 @@ using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
   throw EPlatformError("cannot read PNG file \"" + FileName + "\": " + Why);
 }
 
-// Writes tightly packed RGB rows; removes the partial file on failure.
+// Encodes tightly packed RGB rows and writes the file.
 void WriteRgb(const std::vector<std::uint8_t>& Rgb, int Width, int Height,
               const std::string& FileName) {
-  std::FILE* raw = std::fopen(FileName.c_str(), "wb");
-  if (!raw) WriteFailed(FileName, std::strerror(errno));
-  TFilePtr file(raw);
-
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(Width);
   image.height = static_cast<png_uint_32>(Height);
   image.format = PNG_FORMAT_RGB;
-  std::string error;
-  if (!png_image_write_to_stdio(&image, file.get(), 0, Rgb.data(), Width * 3, nullptr)) {
-    error = image.message[0] ? image.message : "libpng failed";
-  } else if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-    error = std::strerror(errno);
+  // The first call measures, the second encodes.
+  png_alloc_size_t size = 0;
+  std::vector<std::uint8_t> png;
+  bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, Rgb.data(), Width * 3, nullptr);
+  if (ok) {
+    png.resize(size);
+    ok = png_image_write_to_memory(&image, png.data(), &size, 0, Rgb.data(), Width * 3, nullptr);
   }
+  const std::string why = ok ? "" : image.message[0] ? image.message : "libpng failed";
   png_image_free(&image);
-  if (std::fclose(file.release()) != 0 && error.empty()) error = std::strerror(errno);
-  if (!error.empty()) {
-    std::remove(FileName.c_str());
-    WriteFailed(FileName, error);
-  }
+  if (!ok) WriteFailed(FileName, why);
+  std::string reason;
+  if (!WriteWholeFile(FileName, png.data(), size, reason)) WriteFailed(FileName, reason);
 }
 
 void CheckSize(int Width, int Height, const std::string& FileName) {
   if (Width <= 0 || Height <= 0)
     WriteFailed(FileName,
                 "empty picture (" + std::to_string(Width) + " x " + std::to_string(Height) + ")");
+  if (PictureBytes24(std::uint64_t(Width), std::uint64_t(Height)) > kMaxBitmapBytes)
+    WriteFailed(FileName, "picture too large (" + std::to_string(Width) + " x " +
+                              std::to_string(Height) + ")");
 }
 
 }  // namespace
@@ -103,24 +98,22 @@ void SaveBitmapPng(TBitmap& Bitmap, const std::string& FileName) {
 }
 
 std::vector<std::uint8_t> LoadPngRgb(const std::string& FileName, int& Width, int& Height) {
-  std::FILE* raw = std::fopen(FileName.c_str(), "rb");
-  if (!raw) ReadFailed(FileName, std::strerror(errno));
-  TFilePtr file(raw);
+  std::vector<Byte> file;
+  std::string reason;
+  if (!ReadWholeFile(FileName, kMaxPictureFileBytes, file, reason)) ReadFailed(FileName, reason);
 
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_stdio(&image, file.get()))
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
     ReadFailed(FileName, image.message[0] ? image.message : "libpng failed");
   image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb;
-  try {
-    rgb.resize(PNG_IMAGE_SIZE(image));
-  } catch (const std::bad_alloc&) {
+  if (PictureBytes24(image.width, image.height) > kMaxBitmapBytes) {
     png_image_free(&image);
     ReadFailed(FileName, "picture too large (" + std::to_string(image.width) + " x " +
                              std::to_string(image.height) + ")");
   }
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
     const std::string why = image.message[0] ? image.message : "libpng failed";
     png_image_free(&image);
