@@ -1,0 +1,284 @@
+// The whole demo under abuse on the headless backend: a seeded stream of random input (moves,
+// presses, releases, drags by the title bar, hovers with time passing, clicks on every control
+// but the exit button), then the state put back as it started; and settings far outside what the
+// demo uses, each applied to the running demo, painted, hovered and put back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "demo/Main.h"
+#include "platform/base/Errors.h"
+#include "platform/controls/Forms.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "tests/support/Headless.h"
+
+namespace lyth {
+namespace {
+
+using lyth::testing::AdvanceClock;
+
+constexpr int kFormLeft = 133;
+constexpr int kFormTop = 147;
+
+TPoint CentreOf(const TControl* C) {
+  return C->ClientToScreen({C->Width() / 2, C->Height() / 2});
+}
+TRect ScreenRect(const TControl* C) {
+  const TPoint p = C->ClientToScreen({0, 0});
+  return {p.X, p.Y, p.X + C->Width(), p.Y + C->Height()};
+}
+
+class AbuseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto owned = std::make_unique<THeadlessBackend>();
+    headless = owned.get();
+    SetBackend(std::move(owned));
+    Application->Initialize();
+    Application->CreateForm(MainForm);
+    MainForm->Show();
+    Application->RunUntilIdle();
+    start = Pixels();
+  }
+  void TearDown() override {
+    Application->Reset();
+    SetBackend(nullptr);
+    MainForm = nullptr;
+  }
+
+  // The window's client pixels as last presented, blue, green and red of each pixel.
+  std::vector<std::uint8_t> Pixels() const {
+    const TPixelView v = headless->PresentedPixels(MainForm->NativeWindow());
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < v.Height; ++y) out.insert(out.end(), v.Row(y), v.Row(y) + v.Width * 3);
+    return out;
+  }
+  // Everything queued delivered, the pointer away from the window, every hint gone.
+  void Rest() {
+    headless->MoveMouse(2, 2);
+    AdvanceClock(*headless, 5000);
+  }
+  void ClickOn(const TControl* C) {
+    const TPoint p = CentreOf(C);
+    headless->Click(p.X, p.Y);
+    AdvanceClock(*headless, 1000);
+  }
+  // Drags the window by its title bar's band so that its top-left lands at (Left, Top).
+  void DragWindowTo(int Left, int Top) {
+    const TRect before = MainForm->NativeWindow()->Bounds();
+    const TPoint p = MainForm->TitleBar->ClientToScreen({60, 12});
+    headless->MoveMouse(p.X, p.Y);
+    headless->Press();
+    headless->MoveMouse(p.X + Left - before.Left, p.Y + Top - before.Top);
+    headless->Release();
+    AdvanceClock(*headless, 1000);
+  }
+  std::vector<TNativeWindow*> Popups() const {
+    std::vector<TNativeWindow*> out;
+    for (TNativeWindow* w : headless->Windows())
+      if (headless->IsPopup(w) && w->IsVisible()) out.push_back(w);
+    return out;
+  }
+  std::vector<TControl*> Clickable() const {
+    TMainForm& f = *MainForm;
+    return {f.TitleBar,         f.LythButton1,      f.LythLabel1,       f.LythLabel2,
+            f.LythCheckBox1,    f.LythRadioButton1, f.LythRadioButton2, f.LythRadioButton3,
+            f.LythRadioButton4, f.LythRadioButton5, f.LythLabel3,       f.LythLabel4,
+            f.LythLabel5,       f.LythLabel6,       f.LythLabel7,       f.LythLabel8,
+            f.LythLabel9,       f.LythPanel1};
+  }
+
+  THeadlessBackend* headless = nullptr;
+  std::vector<std::uint8_t> start;
+};
+
+// --- random input ----------------------------------------------------------------------------
+
+// What the random input made happen, so that a run that reaches nothing fails.
+struct TSeen {
+  int Hints = 0;        // hovers that ended with a balloon shown
+  int Toggles = 0;      // changes of the check box
+  int RadioMoves = 0;   // changes of the checked radio button
+  int WindowMoves = 0;  // drags that moved the window
+};
+
+// Plays Count input events drawn from a seeded generator. Presses never start on the exit button
+// (its click would end the program); a release there after a press elsewhere clicks nothing.
+TSeen PlayRandomInput(THeadlessBackend& Headless, std::uint32_t Seed, int Count,
+                      const std::vector<TControl*>& Controls, const TControl* Exit) {
+  TSeen seen;
+  std::mt19937 random(Seed);
+  auto pick = [&](int N) { return int(random() % unsigned(N)); };
+  int played = 0;
+  bool down[2] = {false, false};
+  auto exitRect = [&] {
+    const TPoint p = Exit->ClientToScreen({0, 0});
+    return TRect{p.X - 1, p.Y - 1, p.X + Exit->Width() + 1, p.Y + Exit->Height() + 1};
+  };
+  auto onExit = [&](TPoint p) { return exitRect().Contains(p); };
+  auto windowRect = [&] { return MainForm->NativeWindow()->Bounds(); };
+  // A point in the window (mostly) or anywhere on the screen.
+  auto somewhere = [&] {
+    const TRect w = windowRect();
+    if (pick(8) == 0) return TPoint{pick(1024 + 40) - 20, pick(768 + 40) - 20};
+    return TPoint{w.Left - 10 + pick(w.Width() + 20), w.Top - 10 + pick(w.Height() + 20)};
+  };
+  TPoint cursor = Headless.CursorPos();  // where the pointer is once the queue is delivered
+  auto move = [&](TPoint p) {
+    Headless.MoveMouse(p.X, p.Y);
+    cursor = p;
+    ++played;
+  };
+  auto press = [&](TMouseButton b) {
+    if (onExit(cursor) || down[b == mbLeft ? 0 : 1]) return;
+    Headless.Press(b);
+    down[b == mbLeft ? 0 : 1] = true;
+    ++played;
+  };
+  auto release = [&](TMouseButton b) {
+    if (!down[b == mbLeft ? 0 : 1]) return;
+    Headless.Release(b);
+    down[b == mbLeft ? 0 : 1] = false;
+    ++played;
+  };
+  auto checkedRadio = [] {
+    TLythRadioButton* radios[] = {MainForm->LythRadioButton1, MainForm->LythRadioButton2,
+                                  MainForm->LythRadioButton3, MainForm->LythRadioButton4,
+                                  MainForm->LythRadioButton5};
+    for (int i = 0; i < 5; ++i)
+      if (radios[i]->Checked()) return i;
+    return -1;
+  };
+  while (played < Count) {
+    const bool checked = MainForm->LythCheckBox1->Checked();
+    const int radio = checkedRadio();
+    const TRect place = windowRect();
+    switch (pick(10)) {
+      case 0:
+      case 1:  // a few moves, delivered together
+        for (int i = pick(4) + 1; i > 0; --i) move(somewhere());
+        break;
+      case 2:  // a press or a release of the left or the right button where the pointer is
+        if (pick(2)) {
+          press(pick(4) ? mbLeft : mbRight);
+        } else {
+          release(pick(4) ? mbLeft : mbRight);
+        }
+        break;
+      case 3:
+      case 4: {  // a click on a control (its centre or anywhere in it)
+        const TControl* c = Controls[std::size_t(pick(int(Controls.size())))];
+        const TRect r = ScreenRect(c);
+        TPoint p = pick(2) ? CentreOf(c)
+                           : TPoint{r.Left + pick(std::max(1, r.Width())),
+                                    r.Top + pick(std::max(1, r.Height()))};
+        if (onExit(p)) p = CentreOf(c);
+        if (onExit(p)) break;
+        release(mbLeft);
+        release(mbRight);
+        move(p);
+        press(mbLeft);
+        release(mbLeft);
+        break;
+      }
+      case 5: {  // a drag by the title bar's band (or just below it), a few steps
+        const TRect w = windowRect();
+        const TPoint from = MainForm->TitleBar->ClientToScreen({5 + pick(360), 4 + pick(22)});
+        release(mbLeft);
+        release(mbRight);
+        move(from);
+        press(mbLeft);
+        // Steps that keep the window roughly on the screen.
+        for (int i = pick(4) + 1; i > 0; --i) {
+          const int dx = pick(121) - 60, dy = pick(121) - 60;
+          const int left = std::clamp(w.Left + dx, -100, 800), top = std::clamp(w.Top + dy, 0, 500);
+          move({from.X + left - w.Left, from.Y + top - w.Top});
+        }
+        release(mbLeft);
+        break;
+      }
+      case 6:
+      case 7: {  // a hover: onto a control and wait, the hint may come and go
+        const TControl* c = Controls[std::size_t(pick(int(Controls.size())))];
+        move(CentreOf(c));
+        Application->RunUntilIdle();
+        Headless.StepClock(std::uint64_t(pick(3200)));
+        Application->RunUntilIdle();
+        if (Application->HintShowing()) ++seen.Hints;
+        break;
+      }
+      case 8:  // time passes
+        Application->RunUntilIdle();
+        Headless.StepClock(std::uint64_t(pick(700)));
+        break;
+      default:  // the loop catches up
+        break;
+    }
+    Application->RunUntilIdle();
+    seen.Toggles += MainForm->LythCheckBox1->Checked() != checked;
+    seen.RadioMoves += checkedRadio() != radio;
+    seen.WindowMoves += windowRect() != place;
+    // A window dragged far off the screen is brought back by its band.
+    const TRect w = windowRect();
+    if (w.Left < -200 || w.Left > 800 || w.Top < 0 || w.Top > 500) {
+      release(mbLeft);
+      release(mbRight);
+      const TPoint from = MainForm->TitleBar->ClientToScreen({60, 12});
+      move(from);
+      press(mbLeft);
+      move({from.X + kFormLeft - w.Left, from.Y + kFormTop - w.Top});
+      release(mbLeft);
+      Application->RunUntilIdle();
+    }
+  }
+  release(mbLeft);
+  release(mbRight);
+  Application->RunUntilIdle();
+  return seen;
+}
+
+TEST_F(AbuseTest, TwentyThousandRandomEventsLeaveTheWindowAsItStarted) {
+  ASSERT_FALSE(Popups().size() > 0);
+  // LYTH_ABUSE_SEED plays another sequence (for runs by hand).
+  const char* seedText = std::getenv("LYTH_ABUSE_SEED");
+  const std::uint32_t seed = seedText ? std::uint32_t(std::strtoul(seedText, nullptr, 10)) : 13;
+  TSeen seen;
+  EXPECT_NO_THROW(seen =
+                      PlayRandomInput(*headless, seed, 20000, Clickable(), MainForm->LythButton2));
+  // The run reached what it was meant to: balloons, both controls, the move loop.
+  EXPECT_GT(seen.Hints, 500);
+  EXPECT_GT(seen.Toggles, 40);
+  EXPECT_GT(seen.RadioMoves, 150);
+  EXPECT_GT(seen.WindowMoves, 200);
+  std::printf("hints %d, check box changes %d, radio changes %d, window moves %d\n", seen.Hints,
+              seen.Toggles, seen.RadioMoves, seen.WindowMoves);
+  EXPECT_FALSE(Application->Terminated());
+
+  // Back to the start: the check box cleared, the fifth radio button checked, the window at its
+  // place, the pointer away and every hint gone.
+  Rest();
+  if (MainForm->LythCheckBox1->Checked()) ClickOn(MainForm->LythCheckBox1);
+  if (!MainForm->LythRadioButton5->Checked()) ClickOn(MainForm->LythRadioButton5);
+  DragWindowTo(kFormLeft, kFormTop);
+  Rest();
+  EXPECT_FALSE(MainForm->LythCheckBox1->Checked());
+  EXPECT_TRUE(MainForm->LythRadioButton5->Checked());
+  EXPECT_EQ(MainForm->NativeWindow()->Bounds(),
+            (TRect{kFormLeft, kFormTop, kFormLeft + 375, kFormTop + 344}));
+  EXPECT_TRUE(Popups().empty());
+  EXPECT_EQ(Application->CaptureControl(), nullptr);
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(Pixels() == start) << "the window's pixels differ from the start";
+}
+
+}  // namespace
+}  // namespace lyth
