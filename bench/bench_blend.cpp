@@ -111,6 +111,31 @@ void BM_PixmanOver(benchmark::State& state, TRegion region) {
   SetPixels(state, region);
 }
 
+// The floor: the least a blend of this region can do, one pass reading the colour map, the grey map
+// and the canvas and writing the canvas, with next to no arithmetic. Built for AVX2 where the CPU
+// has it (as the blend kernel is), with row pointers stepped by the stride.
+#if defined(__x86_64__)
+__attribute__((target("avx2")))
+#endif
+void FloorBlock(Byte* __restrict Dest, const Byte* __restrict Source, const Byte* __restrict Alpha,
+                std::ptrdiff_t Stride, std::size_t Count, int Rows) {
+  for (int r = 0; r < Rows; ++r, Dest += Stride, Source += Stride, Alpha += Stride)
+    for (std::size_t i = 0; i < Count; ++i) Dest[i] = Byte(Dest[i] ^ Source[i] ^ Alpha[i]);
+}
+
+void BM_Floor(benchmark::State& state, TRegion region) {
+  TPictures& p = Pictures();
+  const TPixelView dest = p.Canvas->Pixels();
+  const TPixelView source = p.Source->Pixels();
+  const TPixelView alpha = p.Alpha->Pixels();
+  for (auto _ : state) {
+    FloorBlock(dest.Bits, source.Bits, alpha.Bits, dest.Stride, std::size_t(region.Width) * 3,
+               region.Height);
+    benchmark::ClobberMemory();
+  }
+  SetPixels(state, region);
+}
+
 void BM_Memcpy(benchmark::State& state, TRegion region) {
   TPictures& p = Pictures();
   for (auto _ : state) {
@@ -167,6 +192,10 @@ class TRatioReporter : public benchmark::ConsoleReporter {
       const auto theirs = rates_.find("PixmanOverCA" + suffix);
       if (ours == rates_.end() || theirs == rates_.end()) continue;
       std::printf("  %-8s %.2fx\n", region.Name, ours->second / theirs->second);
+      const auto floor = rates_.find("Floor" + suffix);
+      if (floor != rates_.end())
+        std::printf("  %-8s %.0f %% of the floor loop\n", region.Name,
+                    100 * ours->second / floor->second);
     }
   }
 
@@ -191,6 +220,7 @@ int main(int argc, char** argv) {
     const std::string suffix = std::string("/") + region.Name;
     benchmark::RegisterBenchmark(("BlendMaps" + suffix).c_str(), BM_BlendMaps, region);
     benchmark::RegisterBenchmark(("PixmanOverCA" + suffix).c_str(), BM_PixmanOver, region);
+    benchmark::RegisterBenchmark(("Floor" + suffix).c_str(), BM_Floor, region);
     benchmark::RegisterBenchmark(("Memcpy" + suffix).c_str(), BM_Memcpy, region);
     for (const auto& impl : detail::BlendRowImpls())
       benchmark::RegisterBenchmark((std::string("BlendRows") + impl.Name + suffix).c_str(),

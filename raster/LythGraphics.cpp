@@ -43,36 +43,91 @@ void GrabScreen(TBitmap* Bitmap, const TRect& Rect) {
   ReleaseDC(nullptr, screen);
 }
 
-void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Height, TBitmap* Alpha,
-               Word AlphaX, Word AlphaY, TCanvas* Canvas, int X, int Y) {
-  if (Source == nullptr || Alpha == nullptr || Canvas == nullptr) return;
+namespace {
 
+// Blends the part of the destination region that lies inside both maps, the temporary's (or the
+// canvas's) pixels starting at Dest.
+void BlendInsideMaps(const TPixelView& Dest, TBitmap* Source, int SourceX, int SourceY, int Width,
+                     int Height, TBitmap* Alpha, int AlphaX, int AlphaY) {
+  // Callers keep the region inside both maps; should one not, only the part inside is blended and
+  // the rest of the destination region is left as it was read.
+  const int width =
+      std::max(0, std::min({Width, Source->Width() - SourceX, Alpha->Width() - AlphaX}));
+  const int height =
+      std::max(0, std::min({Height, Source->Height() - SourceY, Alpha->Height() - AlphaY}));
+  if (width == 0 || height == 0) return;
+  // One row pointer per bitmap, stepped by its stride from row to row.
+  const TPixelView source = Source->Pixels();
+  const TPixelView alpha = Alpha->Pixels();
+  detail::BlendBlock()({Dest.Bits, Dest.Stride, source.At(SourceX, SourceY), source.Stride,
+                        alpha.At(AlphaX, AlphaY), alpha.Stride, std::size_t(width) * 3, height});
+}
+
+// The written steps: copy the canvas region into a temporary, blend there, copy it back.
+void BlendThroughTemporary(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Height,
+                           TBitmap* Alpha, Word AlphaX, Word AlphaY, HDC Canvas, int X, int Y) {
   // The temporary is overwritten by the first copy wherever its pixels are used again.
   TBitmap temp;
   temp.Allocate(Width, Height);
-  temp.SetPixelFormat(pf24bit);
+  HDC tempDC = temp.DeviceContext();
+  BitBlt(tempDC, 0, 0, Width, Height, Canvas, X, Y, SRCCOPY);
+  BlendInsideMaps(temp.Pixels(), Source, SourceX, SourceY, Width, Height, Alpha, AlphaX, AlphaY);
+  BitBlt(Canvas, X, Y, Width, Height, tempDC, 0, 0, SRCCOPY);
+}
+
+bool Overlaps(const TPixelView& a, const TPixelView& b) {
+  if (a.Bits == nullptr || b.Bits == nullptr || a.Height <= 0 || b.Height <= 0) return false;
+  const auto first = [](const TPixelView& v) { return std::uintptr_t(v.Bits); };
+  const auto end = [](const TPixelView& v) {
+    return std::uintptr_t(v.Bits) + std::uintptr_t(v.Stride) * std::uintptr_t(v.Height);
+  };
+  return first(a) < end(b) && first(b) < end(a);
+}
+
+}  // namespace
+
+void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Height, TBitmap* Alpha,
+               Word AlphaX, Word AlphaY, TCanvas* Canvas, int X, int Y) {
+  if (Source == nullptr || Alpha == nullptr || Canvas == nullptr) return;
   Source->SetPixelFormat(pf24bit);
   Alpha->SetPixelFormat(pf24bit);
+  HDC dc = Canvas->Handle();
+  if (dc == nullptr || Width == 0 || Height == 0) return;
 
-  HDC tempDC = temp.DeviceContext();
-  BitBlt(tempDC, 0, 0, Width, Height, Canvas->Handle(), X, Y, SRCCOPY);
+  // What the two block copies would touch, in device pixels: the first reads the region where it
+  // lies on the surface, the second writes the part of that inside the clip.
+  const TSize extent = dc->Extent();
+  const long long left = (long long)X + dc->Origin.X, top = (long long)Y + dc->Origin.Y;
+  const TRect read{int(std::clamp<long long>(left, 0, extent.cx)),
+                   int(std::clamp<long long>(top, 0, extent.cy)),
+                   int(std::clamp<long long>(left + Width, 0, extent.cx)),
+                   int(std::clamp<long long>(top + Height, 0, extent.cy))};
+  if (read.IsEmpty()) return;  // nothing read, nothing written
 
-  // Callers keep the region inside both maps; should one not, only the part inside is blended and
-  // the rest of the destination region is written back as it was read.
-  const int width =
-      std::max(0, std::min({int(Width), Source->Width() - SourceX, Alpha->Width() - AlphaX}));
-  const int height =
-      std::max(0, std::min({int(Height), Source->Height() - SourceY, Alpha->Height() - AlphaY}));
-  if (width > 0 && height > 0) {
-    // One row pointer per bitmap, stepped by its stride from row to row.
-    const TPixelView dest = temp.Pixels();
-    const TPixelView source = Source->Pixels();
-    const TPixelView alpha = Alpha->Pixels();
-    detail::BlendBlock()({dest.Row(0), dest.Stride, source.At(SourceX, SourceY), source.Stride,
-                          alpha.At(AlphaX, AlphaY), alpha.Stride, std::size_t(width) * 3, height});
+  // Blending straight on the canvas gives the same bytes as the temporary unless the canvas is
+  // read through something other than its own pixels, has other than 3 bytes a pixel (the copies
+  // would clear a fourth byte), or shares storage with a map (blended pixels would be read again
+  // as map pixels). Pixels read but outside the clip are never written back, so they need not be
+  // blended at all.
+  if (!dc->ReadsOwnSurface()) {
+    BlendThroughTemporary(Source, SourceX, SourceY, Width, Height, Alpha, AlphaX, AlphaY, dc, X, Y);
+    return;
   }
-
-  BitBlt(Canvas->Handle(), X, Y, Width, Height, tempDC, 0, 0, SRCCOPY);
+  const TPixelView surface = dc->Surface();
+  if (surface.PixelBytes != 3 || surface.Bits == nullptr || Overlaps(surface, Source->Pixels()) ||
+      Overlaps(surface, Alpha->Pixels())) {
+    BlendThroughTemporary(Source, SourceX, SourceY, Width, Height, Alpha, AlphaX, AlphaY, dc, X, Y);
+    return;
+  }
+  const TRect written = IntersectRect(read, dc->ClipRect());
+  if (written.IsEmpty()) return;
+  // The written rectangle relative to the region's top-left: where it starts in the maps.
+  const int dx = int(written.Left - left), dy = int(written.Top - top);
+  const TPixelView dest{surface.At(written.Left, written.Top), written.Width(), written.Height(),
+                        surface.Stride, 3};
+  BlendInsideMaps(dest, Source, SourceX + dx, SourceY + dy, written.Width(), written.Height(),
+                  Alpha, AlphaX + dx, AlphaY + dy);
+  dc->Changed(written);
 }
 
 namespace detail {

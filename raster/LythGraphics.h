@@ -27,10 +27,13 @@ void GrabScreen(TBitmap* Bitmap, const TRect& Rect);
 
 // Mixes the Width x Height region of Source at (SourceX, SourceY) through the region of Alpha at
 // (AlphaX, AlphaY) into the canvas region at (X, Y): per byte, (s * a + (255 - a) * d) >> 8, with
-// the alpha byte of the same channel. Source and Alpha are converted to pf24bit. The canvas region
-// is read and written with one block copy each, both clipped to the canvas. Returns at once when
-// Source, Alpha or Canvas is missing. Callers keep the region inside both maps; a region reaching
-// past one is blended only where it lies inside both, the rest written back as it was.
+// the alpha byte of the same channel. Source and Alpha are converted to pf24bit. The result is that
+// of copying the canvas region into a temporary (the read sees the surface, unclipped), blending
+// there and copying it back (clipped to the canvas's clip): when the canvas's own 24-bit pixels
+// share no storage with a map, the region inside the clip is blended in place in one pass;
+// otherwise it goes through the temporary. Returns at once when Source, Alpha or Canvas is
+// missing. Callers keep the region inside both maps; a region reaching past one is blended only
+// where it lies inside both, the rest left as it was.
 void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Height, TBitmap* Alpha,
                Word AlphaX, Word AlphaY, TCanvas* Canvas, int X, int Y);
 

@@ -210,10 +210,177 @@ INSTANTIATE_TEST_SUITE_P(Positions, BlendMapsPlacement,
                            // "x2_y1", "xm4_y5": names are letters, digits and underscores.
                            auto axis = [](const char* name, int v) {
                              const long long a = v;
-                             return name + (a < 0 ? "m" + std::to_string(-a) : std::to_string(a));
+                             std::string s(name);
+                             if (a < 0) s += 'm';
+                             s += std::to_string(a < 0 ? -a : a);
+                             return s;
                            };
                            return axis("x", info.param.X) + "_" + axis("y", info.param.Y);
                          });
+
+// The routine as its steps are written: a temporary, a copy of the canvas region into it, the
+// scalar blend where the region lies inside both maps, and the copy back.
+void BlendMapsWrittenSteps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Height,
+                           TBitmap* Alpha, Word AlphaX, Word AlphaY, TCanvas* Canvas, int X,
+                           int Y) {
+  if (Source == nullptr || Alpha == nullptr || Canvas == nullptr) return;
+  TBitmap temp;
+  temp.SetSize(Width, Height);
+  Source->SetPixelFormat(pf24bit);
+  Alpha->SetPixelFormat(pf24bit);
+  BitBlt(temp.DeviceContext(), 0, 0, Width, Height, Canvas->Handle(), X, Y, SRCCOPY);
+  for (int r = 0; r < Height; ++r)
+    for (int i = 0; i < Width; ++i) {
+      if (SourceX + i >= Source->Width() || SourceY + r >= Source->Height() ||
+          AlphaX + i >= Alpha->Width() || AlphaY + r >= Alpha->Height())
+        continue;
+      const Byte* s = Source->ScanLine(SourceY + r) + 3 * (SourceX + i);
+      const Byte* a = Alpha->ScanLine(AlphaY + r) + 3 * (AlphaX + i);
+      Byte* d = temp.ScanLine(r) + 3 * i;
+      detail::BlendRowScalar(d, s, a, 3);
+    }
+  BitBlt(Canvas->Handle(), X, Y, Width, Height, temp.DeviceContext(), 0, 0, SRCCOPY);
+}
+
+TEST(BlendMaps, EveryByteTripleMatchesTheReference) {
+  // Byte j of the region has d = j % 256 and a = (j / 256 + d) % 256: every (a, d) pair once.
+  constexpr int kW = 256, kH = 86;
+  auto byteAt = [](int x, int y, int k) { return std::size_t(y) * 3 * kW + 3 * x + k; };
+  auto alpha = MakeBitmap(kW, kH, [&](int x, int y, int k) {
+    const std::size_t j = byteAt(x, y, k);
+    return Byte((j >> 8) + j);
+  });
+  for (int s = 0; s < 256; ++s) {
+    auto source = Uniform(kW, kH, Byte(s));
+    auto canvas = MakeBitmap(kW, kH, [&](int x, int y, int k) { return Byte(byteAt(x, y, k)); });
+    auto expected = MakeBitmap(kW, kH, [&](int x, int y, int k) { return Byte(byteAt(x, y, k)); });
+    BlendMaps(source.get(), 0, 0, kW, kH, alpha.get(), 0, 0, canvas->Canvas(), 0, 0);
+    BlendMapsWrittenSteps(source.get(), 0, 0, kW, kH, alpha.get(), 0, 0, expected->Canvas(), 0, 0);
+    ASSERT_EQ(AllBytes(*canvas), AllBytes(*expected)) << "s=" << s;
+  }
+}
+
+// A canvas over pixels in memory that records what it was told had changed.
+class TRecordingDC : public TMemoryDC {
+ public:
+  using TMemoryDC::TMemoryDC;
+  void Changed(const TRect& area) override { changes.push_back(area); }
+  bool ReadsOwnSurface() override { return ownSurface; }
+  void Read(const TRect& area, const TPixelView& dst) override {
+    ++reads;
+    TMemoryDC::Read(area, dst);
+  }
+  std::vector<TRect> changes;
+  bool ownSurface = true;
+  int reads = 0;
+};
+
+// Where the canvas of a random case draws.
+enum class TCanvasKind {
+  Bitmap,       // a bitmap of its own
+  Memory,       // pixels in memory with an origin and a clip
+  Screenlike,   // the same, read through Read rather than its pixels
+  Memory32,     // four bytes a pixel
+  OverSource,   // the colour map's own pixels, at some row and column
+  OverAlpha,    // the grey map's own pixels
+  SourceCanvas  // the colour map's canvas
+};
+
+// One random case, built twice from the same seed: once for BlendMaps, once for the reference.
+struct TRandomCase {
+  explicit TRandomCase(std::uint32_t seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto fill = [&](TBitmap& b) {
+      for (int y = 0; y < b.Height(); ++y)
+        for (int i = 0; i < 3 * b.Width(); ++i) b.ScanLine(y)[i] = Byte(random());
+    };
+    kind = TCanvasKind(pick(0, 6));
+    source.SetSize(pick(1, 40), pick(1, 30));
+    fill(source);
+    sameMaps = kind != TCanvasKind::OverAlpha && pick(0, 9) == 0;
+    alpha.SetSize(pick(1, 40), pick(1, 30));
+    fill(alpha);
+    width = Word(pick(0, 9) == 0 ? 0 : pick(1, 45));
+    height = Word(pick(0, 9) == 0 ? 0 : pick(1, 35));
+    sourceX = Word(pick(0, source.Width()));
+    sourceY = Word(pick(0, source.Height()));
+    alphaX = Word(pick(0, alpha.Width()));
+    alphaY = Word(pick(0, alpha.Height()));
+    const int cw = pick(1, 50), ch = pick(1, 40);
+    x = pick(-width - 4, cw + 4);
+    y = pick(-height - 4, ch + 4);
+    switch (kind) {
+      case TCanvasKind::Bitmap:
+        canvasBitmap.SetSize(cw, ch);
+        fill(canvasBitmap);
+        canvas = canvasBitmap.Canvas();
+        return;
+      case TCanvasKind::SourceCanvas:
+        canvas = source.Canvas();
+        return;
+      case TCanvasKind::OverSource:
+      case TCanvasKind::OverAlpha: {
+        TBitmap& map = kind == TCanvasKind::OverSource ? source : alpha;
+        const TPixelView all = map.Pixels();
+        const int left = pick(0, all.Width - 1), top = pick(0, all.Height - 1);
+        view = {all.At(left, top), all.Width - left, all.Height - top, all.Stride, 3};
+        break;
+      }
+      default: {
+        const int bytes = kind == TCanvasKind::Memory32 ? 4 : 3;
+        memory.resize(std::size_t(cw) * ch * bytes);
+        for (Byte& b : memory) b = Byte(random());
+        view = {memory.data(), cw, ch, std::ptrdiff_t(cw) * bytes, bytes};
+      }
+    }
+    dc = std::make_unique<TRecordingDC>(view);
+    dc->ownSurface = kind != TCanvasKind::Screenlike;
+    dc->Origin = {pick(-6, 6), pick(-6, 6)};
+    if (pick(0, 2) == 0) {
+      const int l = pick(-5, view.Width), t = pick(-5, view.Height);
+      dc->SetClipRect({l, t, pick(l, view.Width + 5), pick(t, view.Height + 5)});
+    }
+    canvasObject = std::make_unique<TCanvas>(dc.get());
+    canvas = canvasObject.get();
+  }
+
+  void Run(bool reference) {
+    TBitmap* alphaMap = sameMaps ? &source : &alpha;
+    (reference ? BlendMapsWrittenSteps : BlendMaps)(&source, sourceX, sourceY, width, height,
+                                                    alphaMap, alphaX, alphaY, canvas, x, y);
+  }
+
+  TCanvasKind kind;
+  TBitmap source, alpha, canvasBitmap;
+  bool sameMaps = false;
+  Word width, height, sourceX, sourceY, alphaX, alphaY;
+  int x, y;
+  std::vector<Byte> memory;
+  TPixelView view;
+  std::unique_ptr<TRecordingDC> dc;
+  std::unique_ptr<TCanvas> canvasObject;
+  TCanvas* canvas = nullptr;
+};
+
+TEST(BlendMaps, RandomRegionsOffsetsClipsAndSharedStorageMatchTheWrittenSteps) {
+  int blended = 0;
+  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+    TRandomCase ours(seed), reference(seed);
+    ours.Run(false);
+    reference.Run(true);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << int(ours.kind));
+    ASSERT_EQ(AllBytes(ours.source), AllBytes(reference.source));
+    ASSERT_EQ(AllBytes(ours.alpha), AllBytes(reference.alpha));
+    ASSERT_EQ(AllBytes(ours.canvasBitmap), AllBytes(reference.canvasBitmap));
+    ASSERT_EQ(ours.memory, reference.memory);
+    if (ours.dc) {
+      ASSERT_EQ(ours.dc->changes, reference.dc->changes);
+      blended += !ours.dc->changes.empty();
+    }
+  }
+  EXPECT_GT(blended, 500);  // the cases reach the canvas often enough to mean something
+}
 
 // ---------------------------------------------------------------------------------------------
 // The fast row blends against the reference
