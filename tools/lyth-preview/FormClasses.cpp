@@ -1,6 +1,7 @@
 #include "tools/lyth-preview/FormClasses.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,16 @@ class TFormResourceScope {
   std::size_t size_ = 0;
 };
 
+const TFormClass& FormClassOf(const TFormSource& Source) {
+  const std::string& name = Source.RootClass().empty() ? "TForm" : Source.RootClass();
+  if (const TFormClass* cls = FindFormClass(name)) return *cls;
+  const TClassInfo* info = FindClass(name);
+  throw EFormError(
+      Source.Path(), Source.RootClassPos(),
+      (info ? name + " is not a form class lyth-preview can show" : "unknown form class " + name) +
+          " (it shows " + KnownClasses() + ")");
+}
+
 }  // namespace
 
 void RegisterPreviewClasses() {
@@ -79,22 +90,24 @@ void RegisterPreviewClasses() {
 
 TForm* CreatePreviewForm(const TFormSource& Source) {
   RegisterPreviewClasses();
-  const std::string& name = Source.RootClass().empty() ? "TForm" : Source.RootClass();
-  const TFormClass* cls = FindFormClass(name);
-  if (!cls) {
-    const TClassInfo* info = FindClass(name);
-    throw EFormError(Source.Path(), Source.RootClassPos(),
-                     (info ? name + " is not a form class lyth-preview can show"
-                           : "unknown form class " + name) +
-                         " (it shows " + KnownClasses() + ")");
-  }
+  const TFormClass& cls = FormClassOf(Source);
   try {
-    TFormResourceScope resource(cls->Name, Source.Text());
-    return cls->Create();
+    TFormResourceScope resource(cls.Name, Source.Text());
+    return cls.Create();
   } catch (const EFormError& e) {
     // The reader names the resource; the designer wants the file.
     throw EFormError(Source.Path(), {e.Line(), e.Column()}, e.Reason());
   }
+}
+
+void CheckPreviewForm(const TFormSource& Source) {
+  RegisterPreviewClasses();
+  const TClassInfo* info = FindClass(FormClassOf(Source).Name);
+  // Made by its class's constructor with the application as owner, as CreateForm makes it, then
+  // taken out of the application's hands.
+  TComponent* made = info->CreateComponent(*Application);
+  const std::unique_ptr<TComponent> scratch = Application->RemoveComponent(made);
+  ReadForm(scratch.get(), Source.Text(), Source.Path());
 }
 
 void ForgetPreviewForms() {

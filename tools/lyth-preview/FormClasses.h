@@ -19,6 +19,11 @@ void RegisterPreviewClasses();
 // application until its Reset (then call ForgetPreviewForms).
 TForm* CreatePreviewForm(const TFormSource& Source);
 
+// Reads Source into a scratch form of its class that no one sees and frees it again: raises the
+// EFormError CreatePreviewForm would raise for the text, without touching the forms on the
+// screen (OnCreate does not run, so its own errors show only when the form is made).
+void CheckPreviewForm(const TFormSource& Source);
+
 // Clears the form references CreatePreviewForm set (the demo's MainForm), after
 // Application->Reset has freed the forms.
 void ForgetPreviewForms();

@@ -55,7 +55,7 @@ class TWatchSession {
 
  private:
   // Reads the file again: a form that can be shown replaces the one on the screen; otherwise the
-  // last good form stays (made again from its text when the failed attempt took its place) and
+  // last good form stays (made again from its text when only making the form itself failed) and
   // the error shows over its foot.
   void Load() {
     std::vector<std::string> pictures;
@@ -73,13 +73,21 @@ class TWatchSession {
       for (const TIgnoredEvent& e : next->IgnoredEvents())
         errors_ << path_ << ':' << e.Pos.Line << ':' << e.Pos.Column << ": " << e.Property << " = "
                 << e.Method << " ignored: a plain TForm has no event methods\n";
-      if (Show(*next)) {
-        good_ = std::move(next);
-        errors_ << "lyth-preview: showing " << path_ << "\n";
-        return;
+      // A text the reader refuses never takes the last good form off the screen.
+      try {
+        CheckPreviewForm(*next);
+      } catch (const EPlatformError& e) {
+        error = DescribeError(e);
       }
-      error = error_;
-      if (good_) Show(*good_);
+      if (error.empty()) {
+        if (Show(*next)) {
+          good_ = std::move(next);
+          errors_ << "lyth-preview: showing " << path_ << "\n";
+          return;
+        }
+        error = error_;
+        if (good_) Show(*good_);
+      }
     }
     errors_ << error << "\n";
     ShowError(error);

@@ -1,0 +1,388 @@
+// lyth-preview as a designer runs it: the built program on form files, its pictures compared
+// with the demo's own snapshot and with the demo driven headlessly in this process the way the
+// showcase tests drive it, its reports of bad form files and bad command lines.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/Main.h"
+#include "platform/controls/Forms.h"
+#include "platform/graphics/Png.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Headless.h"
+
+namespace lyth {
+namespace {
+
+using lyth::testing::AdvanceClock;
+using lyth::testing::ReadFileText;
+using lyth::testing::RunProgram;
+using lyth::testing::TProgramResult;
+
+const std::string kDemoForm = std::string(LYTH_SOURCE_DIR) + "/demo/Main.lfm";
+
+struct TPng {
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Rgb;  // red, green, blue, row after row
+  bool operator==(const TPng&) const = default;
+};
+
+TPng LoadPng(const std::string& File) {
+  TPng p;
+  p.Rgb = LoadPngRgb(File, p.Width, p.Height);
+  return p;
+}
+
+int CountLines(const std::string& Text) {
+  int n = 0;
+  for (char c : Text) n += c == '\n';
+  return n;
+}
+
+// The demo in this process on the headless backend, driven as tests/test_demo.cpp drives it.
+class TShowcase {
+ public:
+  TShowcase() {
+    auto owned = std::make_unique<THeadlessBackend>();
+    headless_ = owned.get();
+    SetBackend(std::move(owned));
+    Application->Initialize();
+    Application->CreateForm(MainForm);
+    MainForm->Show();
+    Application->RunUntilIdle();
+  }
+  ~TShowcase() {
+    Application->Reset();
+    SetBackend(nullptr);
+    MainForm = nullptr;
+  }
+  static TPoint CentreOf(const TControl* C) {
+    return C->ClientToScreen({C->Width() / 2, C->Height() / 2});
+  }
+  void ClickOn(const TControl* C) {
+    const TPoint p = CentreOf(C);
+    headless_->Click(p.X, p.Y);
+    AdvanceClock(*headless_, 1000);
+  }
+  void HoverOn(const TControl* C) {
+    headless_->MoveMouse(10, 10);
+    AdvanceClock(*headless_, 100);
+    const TPoint p = CentreOf(C);
+    headless_->MoveMouse(p.X, p.Y);
+    AdvanceClock(*headless_, 600);
+  }
+  // The window's pixels as last presented.
+  TPng Window() const {
+    const TPixelView v = headless_->PresentedPixels(MainForm->NativeWindow());
+    return Cut(v, {0, 0, v.Width, v.Height});
+  }
+  // The screen around the window and the hint balloon.
+  TPng AroundBalloon() const {
+    TRect r = MainForm->NativeWindow()->Bounds();
+    const TRect b = Application->HintWindow()->NativeWindow()->Bounds();
+    r = {std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
+         std::max(r.Bottom, b.Bottom)};
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> screen = headless_->CaptureScreen(w, h);
+    return Cut({screen.data(), w, h, std::ptrdiff_t(w) * 3, 3}, r);
+  }
+
+ private:
+  static TPng Cut(const TPixelView& V, const TRect& R) {
+    TPng p;
+    p.Width = R.Width();
+    p.Height = R.Height();
+    for (int y = R.Top; y < R.Bottom; ++y)
+      for (int x = R.Left; x < R.Right; ++x) {
+        const std::uint8_t* px = V.At(x, y);
+        p.Rgb.insert(p.Rgb.end(), {px[2], px[1], px[0]});
+      }
+    return p;
+  }
+
+  THeadlessBackend* headless_ = nullptr;
+};
+
+// The demo's form with one piece of text replaced, its pictures named by absolute paths.
+std::string DemoFormWith(const std::string& From, const std::string& To) {
+  std::string text = ReadFileText(kDemoForm);
+  const std::size_t at = text.find(From);
+  if (at != std::string::npos) text.replace(at, From.size(), To);
+  const std::string dir = std::string(LYTH_SOURCE_DIR) + "/demo/";
+  for (std::size_t i = 0; (i = text.find("{@", i)) != std::string::npos; i += 2)
+    text.insert(i + 2, dir);
+  return text;
+}
+
+class LythPreview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "lyth_preview_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string File(const std::string& Name) const { return dir_ + "/" + Name; }
+  std::string Write(const std::string& Name, const std::string& Text) const {
+    std::ofstream(File(Name), std::ios::binary) << Text;
+    return File(Name);
+  }
+  TProgramResult Run(const std::string& Program, std::vector<std::string> Args) const {
+    Args.insert(Args.begin(), Program);
+    return RunProgram(Args, File("stderr.txt"));
+  }
+  TProgramResult Preview(std::vector<std::string> Args) const {
+    return Run(LYTH_PREVIEW_PROGRAM, std::move(Args));
+  }
+  // The tool's picture of the demo's form with Args (and -o).
+  TPng Render(std::vector<std::string> Args, const std::string& Name = "out.png") const {
+    Args.insert(Args.begin(), kDemoForm);
+    Args.insert(Args.end(), {"-o", File(Name)});
+    const TProgramResult r = Preview(Args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    return r.Status == 0 ? LoadPng(File(Name)) : TPng{};
+  }
+
+  std::string dir_;
+};
+
+TEST_F(LythPreview, TheDemosFormIsTheDemosSnapshotByteForByte) {
+  const TProgramResult demo = Run(LYTH_DEMO_PROGRAM, {"--snapshot", File("demo.png")});
+  ASSERT_EQ(demo.Status, 0) << demo.Err;
+  const TProgramResult preview = Preview({kDemoForm, "-o", File("preview.png")});
+  ASSERT_EQ(preview.Status, 0) << preview.Err;
+  EXPECT_EQ(preview.Err, "");
+  const std::string expected = ReadFileText(File("demo.png"));
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(ReadFileText(File("preview.png")) == expected);
+  // The same form elsewhere, naming its pictures by absolute paths.
+  const TProgramResult moved =
+      Preview({Write("moved.lfm", DemoFormWith("", "")), "-o", File("moved.png")});
+  ASSERT_EQ(moved.Status, 0) << moved.Err;
+  EXPECT_TRUE(ReadFileText(File("moved.png")) == expected);
+}
+
+TEST_F(LythPreview, ClicksAndHoversGiveTheShowcasesPixels) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::function<TPng(TShowcase&)> Expected;
+  };
+  const TCase cases[] = {
+      {"check box",
+       {"--click", "LythCheckBox1"},
+       [](TShowcase& s) {
+         s.ClickOn(MainForm->LythCheckBox1);
+         return s.Window();
+       }},
+      {"two radio buttons",
+       {"--click", "LythRadioButton2", "--click", "LythRadioButton4"},
+       [](TShowcase& s) {
+         s.ClickOn(MainForm->LythRadioButton2);
+         s.ClickOn(MainForm->LythRadioButton4);
+         return s.Window();
+       }},
+      {"hover on the button",
+       {"--hover", "LythButton1"},
+       [](TShowcase& s) {
+         s.HoverOn(MainForm->LythButton1);
+         return s.AroundBalloon();
+       }},
+      {"click, then hover on the title bar",
+       {"--click", "LythCheckBox1", "--hover", "TitleBar"},
+       [](TShowcase& s) {
+         s.ClickOn(MainForm->LythCheckBox1);
+         s.HoverOn(MainForm->TitleBar);
+         return s.AroundBalloon();
+       }},
+  };
+  const TPng start = Render({}, "start.png");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TPng picture = Render(c.Args);
+    TPng expected;
+    {
+      TShowcase showcase;
+      expected = c.Expected(showcase);
+    }
+    EXPECT_NE(picture, start);
+    EXPECT_EQ(picture.Width, expected.Width);
+    EXPECT_EQ(picture.Height, expected.Height);
+    EXPECT_TRUE(picture == expected);
+  }
+}
+
+TEST_F(LythPreview, ClickingTheCheckBoxTwiceRestoresTheStartPixels) {
+  const TPng start = Render({}, "start.png");
+  EXPECT_NE(Render({"--click", "LythCheckBox1"}), start);
+  EXPECT_TRUE(Render({"--click", "LythCheckBox1", "--click", "LythCheckBox1"}) == start);
+}
+
+TEST_F(LythPreview, HoverOverAControlWithoutHintIsNotedAndShowsTheWindow) {
+  const TPng start = Render({}, "start.png");
+  const TProgramResult r = Preview({kDemoForm, "--hover", "LythLabel2", "-o", File("out.png")});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_NE(r.Err.find("--hover LythLabel2: no hint balloon"), std::string::npos) << r.Err;
+  EXPECT_TRUE(LoadPng(File("out.png")) == start);
+}
+
+TEST_F(LythPreview, ZoomRepeatsEveryPixelWithoutSmoothing) {
+  const TPng start = Render({}, "start.png");
+  const TPng zoomed = Render({"--zoom", "3"});
+  ASSERT_EQ(zoomed.Width, start.Width * 3);
+  ASSERT_EQ(zoomed.Height, start.Height * 3);
+  int wrong = 0;
+  for (int y = 0; y < zoomed.Height; ++y)
+    for (int x = 0; x < zoomed.Width; ++x)
+      for (int k = 0; k < 3; ++k)
+        wrong += zoomed.Rgb[std::size_t(y * zoomed.Width + x) * 3 + k] !=
+                 start.Rgb[std::size_t((y / 3) * start.Width + x / 3) * 3 + k];
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(LythPreview, SizeRendersTheWholeScreenWithTheWindowInIt) {
+  const TPng start = Render({}, "start.png");
+  const TPng x = Render({"--size", "640x480"}, "x.png");
+  const TPng times = Render({"--size",
+                             "640\xC3\x97"
+                             "480"},
+                            "times.png");
+  ASSERT_EQ(x.Width, 640);
+  ASSERT_EQ(x.Height, 480);
+  EXPECT_TRUE(x == times);
+  // The demo's window stands at (133, 147); the screen's bottom cuts it.
+  int wrong = 0;
+  for (int y = 0; y < 480 - 147; ++y)
+    for (int i = 0; i < start.Width * 3; ++i)
+      wrong += x.Rgb[std::size_t((147 + y) * 640 + 133) * 3 + i] !=
+               start.Rgb[std::size_t(y * start.Width) * 3 + i];
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(LythPreview, BadFormFilesAreReportedAtTheirPlace) {
+  const std::string picture = std::string(LYTH_SOURCE_DIR) + "/demo/pictures/ExitRGB.bmp";
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::string Place;   // line:column
+    std::string Reason;  // a part of the reason
+  };
+  const TCase cases[] = {
+      {"syntax error", "object F: TForm\n  Left = 10\n  Width = = 3\nend\n", "3:11",
+       "value expected"},
+      {"unknown class", "object F: TForm\n  object B: TNoSuchButton\n  end\nend\n", "2:13",
+       "unknown class TNoSuchButton"},
+      {"unknown property", "object F: TForm\n  Colour = clRed\nend\n", "2:3",
+       "unknown property Colour"},
+      {"unknown form class", "object F: TNoSuchForm\nend\n", "1:11",
+       "unknown form class TNoSuchForm"},
+      {"a component as the form", "object F: TLythPanel\nend\n", "1:11",
+       "TLythPanel is not a form class"},
+      {"missing picture",
+       "object F: TForm\n  object P: TLythPanel\n    Texture.Data = {@no-such.bmp}\n  end\nend\n",
+       "3:20", "cannot read the picture \"no-such.bmp\""},
+      {"error after a picture keeps its line",
+       "object F: TForm\n  object P: TLythPanel\n    Texture.Data = {@" + picture +
+           "}\n    Bevel = 3\n  end\nend\n",
+       "4:5", "unknown property Bevel"},
+      {"unknown event method of the demo's form",
+       DemoFormWith("OnCreate = FormCreate", "OnCreate = NoSuchMethod"), "15:14",
+       "unknown event method NoSuchMethod"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string form = Write("bad.lfm", c.Text);
+    const TProgramResult r = Preview({form, "-o", File("bad.png")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err.rfind(form + ":" + c.Place + ": ", 0), 0u) << r.Err;
+    EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(File("bad.png")));
+  }
+}
+
+TEST_F(LythPreview, APlainFormsEventBindingsAreReportedAndLeftOut) {
+  const std::string form = Write("plain.lfm",
+                                 "object Form1: TForm\n"
+                                 "  Left = 10\n"
+                                 "  Top = 10\n"
+                                 "  ClientWidth = 200\n"
+                                 "  ClientHeight = 100\n"
+                                 "  BorderStyle = bsNone\n"
+                                 "  Color = clRed\n"
+                                 "  OnCreate = FormCreate\n"
+                                 "  object Button1: TLythButton\n"
+                                 "    Left = 20\n"
+                                 "    Top = 20\n"
+                                 "    OnClick = Button1Click\n"
+                                 "  end\n"
+                                 "end\n");
+  const TProgramResult r = Preview({form, "--click", "Button1", "-o", File("plain.png")});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err,
+            form + ":8:3: OnCreate = FormCreate ignored: a plain TForm has no event methods\n" +
+                form +
+                ":12:5: OnClick = Button1Click ignored: a plain TForm has no event methods\n");
+  const TPng p = LoadPng(File("plain.png"));
+  ASSERT_EQ(p.Width, 200);
+  ASSERT_EQ(p.Height, 100);
+  EXPECT_EQ(std::vector<std::uint8_t>(p.Rgb.begin(), p.Rgb.begin() + 3),
+            (std::vector<std::uint8_t>{255, 0, 0}));
+}
+
+TEST_F(LythPreview, NamesThatAreNoShowingControlAreErrors) {
+  struct TCase {
+    std::vector<std::string> Args;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {{"--click", "NoSuchControl"}, "--click NoSuchControl: the form has no component"},
+      {{"--hover", "LythHint1"}, "--hover LythHint1: LythHint1 is a TLythHint, not a control"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args = c.Args;
+    args.insert(args.begin(), kDemoForm);
+    args.insert(args.end(), {"-o", File("out.png")});
+    const TProgramResult r = Preview(args);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+  }
+}
+
+TEST_F(LythPreview, BadCommandLinesGiveOneUsageLine) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {kDemoForm},
+      {kDemoForm, "-o", File("a.png"), "--frobnicate"},
+      {File("no-such.lfm"), "-o", File("a.png")},
+      {"--watch"},
+      {"--watch", File("no-such.lfm")},
+      {"--watch", kDemoForm, "-o", File("a.png")},
+      {kDemoForm, "-o", File("a.png"), "--zoom", "0"},
+      {kDemoForm, "-o", File("a.png"), "--zoom", "2x"},
+      {kDemoForm, "-o", File("a.png"), "--size", "640"},
+      {kDemoForm, "-o", File("a.png"), "--size", "0x480"},
+      {kDemoForm, "-o"},
+      {kDemoForm, kDemoForm, "-o", File("a.png")},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const std::string& a : args) shown += " " + a;
+    SCOPED_TRACE(shown);
+    const TProgramResult r = Preview(args);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(CountLines(r.Err), 1) << r.Err;
+    EXPECT_NE(r.Err.find("usage: lyth-preview FORM-FILE -o OUT.png"), std::string::npos) << r.Err;
+  }
+}
+
+}  // namespace
+}  // namespace lyth
