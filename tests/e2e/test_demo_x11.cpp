@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +147,13 @@ std::string FindProgram(const std::string& name) {
   return "";
 }
 
+// The program under test: the build's Demo, or another one named by LYTH_E2E_DEMO (a release
+// build, or one changed to see a test fail).
+std::string DemoProgram() {
+  const char* other = std::getenv("LYTH_E2E_DEMO");
+  return other && *other ? other : LYTH_DEMO_PROGRAM;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The fixture: a server, a connection of our own (the probe), the demo and, for some tests, a
 // window manager.
@@ -156,7 +164,7 @@ class DemoX11 : public ::testing::Test {
     // The headless rendering, made while the server starts.
     snapshotFile_ = ::testing::TempDir() + "lyth_e2e_" + std::to_string(getpid()) + ".png";
     TChild snapshot;
-    ASSERT_TRUE(snapshot.Start({LYTH_DEMO_PROGRAM, "--snapshot", snapshotFile_}, ""));
+    ASSERT_TRUE(snapshot.Start({DemoProgram(), "--snapshot", snapshotFile_}, ""));
     StartServer();
     if (HasFatalFailure()) return;
     const std::optional<int> done = snapshot.WaitFor(kPatience);
@@ -218,7 +226,7 @@ class DemoX11 : public ::testing::Test {
 
   // Starts the demo and waits until its window is mapped and shows its pixels.
   void StartDemo() {
-    ASSERT_TRUE(demo_.Start({LYTH_DEMO_PROGRAM}, display_));
+    ASSERT_TRUE(demo_.Start({DemoProgram()}, display_));
     ASSERT_TRUE(WaitFor([&] { return (window_ = FindWindowNamed(root_, "MainForm")) != 0; }))
         << "the demo mapped no window named MainForm";
     ASSERT_TRUE(WaitFor([&] { return WindowPixels() == snapshot_; }))
@@ -535,7 +543,7 @@ TEST_F(DemoX11, DISABLED_WindowCarriesItsIcon) {
 
 TEST_F(DemoX11, PixelsAreTheSnapshotsByteForByte) {
   // StartDemo waits for exactly these pixels; here the comparison is the verdict.
-  ASSERT_TRUE(demo_.Start({LYTH_DEMO_PROGRAM}, display_));
+  ASSERT_TRUE(demo_.Start({DemoProgram()}, display_));
   ASSERT_TRUE(WaitFor([&] { return (window_ = FindWindowNamed(root_, "MainForm")) != 0; }));
   WaitFor([&] { return WindowPixels() == snapshot_; });
   EXPECT_EQ(Diff(WindowPixels(), snapshot_), "");
@@ -647,9 +655,12 @@ TEST_F(DemoX11, RestingOnAControlShowsATranslucentBalloonUntilThePointerLeaves) 
   EXPECT_GT(correlation, 0.8) << "the body does not show the texture beneath it";
   EXPECT_GT(darker, n * 9 / 10) << "the body does not tint what lies beneath";
 
-  // Leaving the window takes it away, and the window is whole again.
+  // Leaving the window takes it away at once (within a second, well before the hint's own
+  // time runs out), and the window is whole again.
+  DrainEvents();
+  ASSERT_EQ(popup_, balloon) << "the balloon went before the pointer left";
   MovePointer({20, 20});
-  EXPECT_TRUE(WaitFor([&] { return popup_ == 0; })) << "the balloon stays";
+  EXPECT_TRUE(WaitFor([&] { return popup_ == 0; }, milliseconds(1000))) << "the balloon stays";
   EXPECT_TRUE(WaitFor([&] { return WindowPixels() == snapshot_; }))
       << Diff(WindowPixels(), snapshot_);
 }
