@@ -9,7 +9,7 @@ packages=(
   libx11-dev libxext-dev libxtst-dev
   googletest libgtest-dev libgmock-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-open-sans fonts-roboto-unhinted
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev libpixman-1-dev)
