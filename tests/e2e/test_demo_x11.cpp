@@ -3,10 +3,11 @@
 // server like any other, it knows nothing of the library and reads back what the server shows.
 // The pixels it expects come from `Demo --snapshot`, the headless rendering of the same window.
 //
-// Waiting: every wait is for something the server shows (a window mapped, pixels, a place) and
-// has a generous limit only so that a broken program fails instead of hanging. The one pause
-// without a sign to wait for is the short one between a press and the first drag motion (see
-// PressToDrag).
+// Waiting: a wait is for something the server shows (a window mapped, pixels, a place) and has a
+// generous limit only so that a broken program fails instead of hanging; the limits that are
+// the verdict ("within a second") say so where they stand. Two pauses have no sign to wait for:
+// the short one between a press and the first drag motion (see PressToDrag), and the time given
+// to a balloon that must not come (over LythLabel2).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -357,6 +358,9 @@ class DemoX11 : public ::testing::Test {
            " instead of " + rgb(&want[first]);
   }
 
+  bool WaitForPlace(TPoint want) {
+    return WaitFor([&] { return Place() == want; });
+  }
   // The window's client area on the screen: its top-left corner, and its size.
   TPoint Place() { return Place(window_); }
   TPoint Place(Window w) {
@@ -699,27 +703,22 @@ TEST_P(DemoX11Drag, DragOnTheBandMovesTheWindowByTheDragDistance) {
   const TPoint by{37, 23};
   DragOnTheBand(kBandX, kBandTop, by, GetParam());
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(WaitFor([&] {
-    return Place() == TPoint{kLeft + by.X, kTop + by.Y};
-  })) << "the window stands at "
-      << Show(Place());
+  EXPECT_TRUE(WaitForPlace(TPoint{kLeft + by.X, kTop + by.Y}))
+      << "the window stands at " << Show(Place());
   EXPECT_TRUE(WaitFor([&] { return WindowPixels() == snapshot_; }))
       << "the moved window: " << Diff(WindowPixels(), snapshot_);
   // The band's last row drags too.
   const TPoint back{-50, -30};
   DragOnTheBand(kBandX, kBandBottom, back, GetParam());
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(WaitFor([&] {
-    return Place() == TPoint{kLeft + by.X + back.X, kTop + by.Y + back.Y};
-  })) << "the window stands at "
-      << Show(Place());
+  EXPECT_TRUE(WaitForPlace(TPoint{kLeft + by.X + back.X, kTop + by.Y + back.Y}))
+      << "the window stands at " << Show(Place());
 }
 
 TEST_P(DemoX11Drag, DragJustBelowTheBandDoesNotMoveTheWindow) {
   const int moves = moveRequests_;
   PressToDrag(kBandX, kBandBottom + 1);
   MovePointer(At(kBandX + 37, kBandBottom + 1 + 23));
-  std::this_thread::sleep_for(milliseconds(100));
   MovePointer(At(kBandX + 40, kBandBottom + 1 + 30));
   Button(false);
   DrainEvents();
@@ -730,10 +729,8 @@ TEST_P(DemoX11Drag, DragJustBelowTheBandDoesNotMoveTheWindow) {
   const TPoint by{-20, 16};
   DragOnTheBand(kBandX, kBandTop + 4, by, GetParam());
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(WaitFor([&] {
-    return Place() == TPoint{kLeft + by.X, kTop + by.Y};
-  })) << "the window stands at "
-      << Show(Place());
+  EXPECT_TRUE(WaitForPlace(TPoint{kLeft + by.X, kTop + by.Y}))
+      << "the window stands at " << Show(Place());
 }
 
 INSTANTIATE_TEST_SUITE_P(Mover, DemoX11Drag, ::testing::Values(false, true), [](const auto& info) {
