@@ -61,6 +61,9 @@ struct TBox {
 std::string Show(TPoint p) {
   return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
 }
+void PrintTo(const TPoint& p, std::ostream* os) {
+  *os << Show(p);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Processes
