@@ -290,6 +290,9 @@ TEST_F(LythPreview, BadFormFilesAreReportedAtTheirPlace) {
       {"missing picture",
        "object F: TForm\n  object P: TLythPanel\n    Texture.Data = {@no-such.bmp}\n  end\nend\n",
        "3:20", "cannot read the picture \"no-such.bmp\""},
+      {"picture reference not closed",
+       "object F: TForm\n  object P: TLythPanel\n    Texture.Data = {@no-such.bmp\n  end\nend\n",
+       "3:20", "is not closed"},
       {"error after a picture keeps its line",
        "object F: TForm\n  object P: TLythPanel\n    Texture.Data = {@" + picture +
            "}\n    Bevel = 3\n  end\nend\n",
