@@ -31,6 +31,11 @@ namespace detail {
 // for a bitmap), Stride bytes apart.
 void BlurPassBlock(Byte* Bits, int Width, int Height, std::ptrdiff_t Stride, int PixelBytes,
                    int Distance);
+// One row of SmoothRect: columns X1..X2 of Row (1 <= X1, X2 + 1 inside the row), Above and Below
+// the rows around it.
+void SmoothRow(Byte* Row, const Byte* Above, const Byte* Below, int X1, int X2);
+// One row of HalveBitmap: Width Dest pixels from 2 * Width pixels of each of the two Source rows.
+void HalveRow(const Byte* Top, const Byte* Bottom, Byte* Out, int Width);
 // Writes each of Count grey bytes as a pixel of three equal bytes (3 * Count bytes of Dest).
 void ExpandGrey(const Byte* Source, Byte* Dest, std::size_t Count);
 }  // namespace detail

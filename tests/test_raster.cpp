@@ -1,6 +1,8 @@
 // Map blending, opacity conversion, fills, screen grabs and the raster filters, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -690,6 +692,97 @@ TEST(HalveBitmap, ConvertsBothAndMayHalveInPlace) {
                 (pattern(2 * x, 2, k) + pattern(2 * x + 1, 2, k) + pattern(2 * x, 3, k) +
                  pattern(2 * x + 1, 3, k)) >>
                     2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The filters against literal implementations of their steps, on random pictures of many sizes
+
+// Bytes of Pixel bytes a pixel, Width x Height, Stride apart.
+struct TRawPicture {
+  std::vector<Byte> Bytes;
+  int Width, Height, Pixel;
+  std::ptrdiff_t Stride;
+  Byte& At(int x, int y, int k) { return Bytes[std::size_t(y * Stride + x * Pixel + k)]; }
+};
+
+TRawPicture RandomPicture(std::mt19937& random, int width, int height, int pixel, int padding) {
+  TRawPicture p{{}, width, height, pixel, std::ptrdiff_t(width) * pixel + padding};
+  p.Bytes.resize(std::size_t(p.Stride) * height);
+  for (Byte& b : p.Bytes) b = Byte(random());
+  return p;
+}
+
+void BlurPassLiteral(TRawPicture& p, int d) {
+  for (int r = 0; r < p.Height; ++r) {
+    const int upper = r - d < 0 ? r : r - d, lower = r + d >= p.Height ? r : r + d;
+    for (int c = 0; c < p.Width; ++c) {
+      const int left = c - d < 0 ? c : c - d, right = c + d >= p.Width ? c : c + d;
+      int sums[4] = {};
+      for (int k = 0; k < p.Pixel; ++k)
+        sums[k] = p.At(left, upper, k) + p.At(left, lower, k) + p.At(right, upper, k) +
+                  p.At(right, lower, k);
+      for (int k = 0; k < p.Pixel; ++k) p.At(c, r, k) = Byte(sums[k] >> 2);
+    }
+  }
+}
+
+TEST(BlurPass, FastRowsMatchTheLiteralPassOnRandomPictures) {
+  std::mt19937 random(4242);
+  for (int trial = 0; trial < 600; ++trial) {
+    const int width = 1 + int(random() % 90), height = 1 + int(random() % 6);
+    const int pixel = std::array<int, 3>{1, 3, 4}[random() % 3];
+    const int d = 1 + int(random() % 3 == 0 ? random() % 4 : 0);
+    TRawPicture ours = RandomPicture(random, width, height, pixel, int(random() % 5));
+    TRawPicture expected = ours;
+    detail::BlurPassBlock(ours.Bytes.data(), width, height, ours.Stride, pixel, d);
+    BlurPassLiteral(expected, d);
+    ASSERT_EQ(ours.Bytes, expected.Bytes)
+        << width << "x" << height << " pixel " << pixel << " distance " << d;
+  }
+}
+
+TEST(SmoothRect, MatchesTheLiteralStepsOnRandomRectangles) {
+  std::mt19937 random(99);
+  for (int trial = 0; trial < 600; ++trial) {
+    const int width = 1 + int(random() % 60), height = 1 + int(random() % 8);
+    auto pick = [&](int n) { return int(random() % unsigned(n + 4)) - 2; };
+    const int x1 = pick(width), y1 = pick(height), x2 = pick(width), y2 = pick(height);
+    auto ours = MakeBitmap(width, height, [&](int, int, int) { return Byte(random()); });
+    TRawPicture expected{AllBytes(*ours), width, height, 3, std::ptrdiff_t(width) * 3};
+    SmoothRect(ours.get(), x1, y1, x2, y2);
+    const int l = std::max(1, std::min(x1, x2)), r = std::min(width - 2, std::max(x1, x2));
+    const int t = std::max(1, std::min(y1, y2)), b = std::min(height - 2, std::max(y1, y2));
+    for (int y = t; y <= b; ++y)
+      for (int x = l; x <= r; ++x)
+        for (int k = 0; k < 3; ++k)
+          expected.At(x, y, k) = Byte((expected.At(x, y - 1, k) + expected.At(x, y + 1, k) +
+                                       expected.At(x - 1, y, k) + expected.At(x + 1, y, k)) >>
+                                      2);
+    ASSERT_EQ(AllBytes(*ours), expected.Bytes)
+        << width << "x" << height << " " << x1 << "," << y1 << "," << x2 << "," << y2;
+  }
+}
+
+TEST(HalveBitmap, FastRowsMatchTheLiteralMeansForEveryWidth) {
+  std::mt19937 random(5);
+  for (int width = 1; width <= 120; ++width) {
+    const int height = 1 + width % 5;
+    auto source = MakeBitmap(width, height, [&](int, int, int) { return Byte(random()); });
+    TBitmap dest;
+    HalveBitmap(source.get(), &dest);
+    ASSERT_EQ(dest.Width(), width / 2);
+    ASSERT_EQ(dest.Height(), height / 2);
+    for (int y = 0; y < height / 2; ++y)
+      for (int x = 0; x < width / 2; ++x)
+        for (int k = 0; k < 3; ++k) {
+          const Byte* top = source->ScanLine(2 * y);
+          const Byte* bottom = source->ScanLine(2 * y + 1);
+          const int i = 6 * x + k;
+          ASSERT_EQ(dest.ScanLine(y)[3 * x + k],
+                    (top[i] + top[i + 3] + bottom[i] + bottom[i + 3]) >> 2)
+              << "width " << width << " x " << x << " y " << y << " k " << k;
+        }
+  }
 }
 
 }  // namespace
