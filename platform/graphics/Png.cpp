@@ -32,6 +32,8 @@ void WriteRgb(const std::vector<std::uint8_t>& Rgb, int Width, int Height,
   image.width = static_cast<png_uint_32>(Width);
   image.height = static_cast<png_uint_32>(Height);
   image.format = PNG_FORMAT_RGB;
+  // Fast compression (zlib level 3, no row filters): snapshots are written often and read rarely.
+  image.flags = PNG_IMAGE_FLAG_FAST;
   // The first call measures, the second encodes.
   png_alloc_size_t size = 0;
   std::vector<std::uint8_t> png;
