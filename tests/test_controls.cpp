@@ -224,6 +224,29 @@ TEST_F(ControlsTest, AWindowWhoseWidthDropsToZeroKeepsNoPixels) {
   EXPECT_EQ(loaded.Controls(0)->BoundsRect(), Rect(0, 0, 80, 60));
 }
 
+// The deepest form text the reader takes: panels in panels, 255 deep inside the form. Loading,
+// aligning, painting and freeing it stay well inside the stack.
+TEST_F(ControlsTest, PanelsNestedAsDeepAsFormTextAllowsLoadPaintAndFree) {
+  std::string text =
+      "object F: TForm\n BorderStyle = bsNone\n ClientWidth = 600\n"
+      " ClientHeight = 600\n";
+  for (int i = 1; i < kMaxFormDepth; ++i)
+    text += "object P" + std::to_string(i) + ": TCustomPanel\n Align = alClient\n";
+  for (int i = 1; i < kMaxFormDepth; ++i) text += "end\n";
+  text += "end\n";
+  auto form = std::make_unique<TForm>(nullptr);
+  ReadForm(form.get(), text, "deep.lfm");
+  EXPECT_EQ(form->ComponentCount(), kMaxFormDepth - 1);
+  form->Show();
+  Application->RunUntilIdle();
+  // Each panel insets its children by its one-pixel bevel.
+  const auto* innermost = dynamic_cast<TControl*>(form->Components(kMaxFormDepth - 2));
+  ASSERT_NE(innermost, nullptr);
+  EXPECT_EQ(innermost->ClientOrigin(), Point(254, 254));
+  EXPECT_EQ(innermost->Width(), 600 - 2 * 254);
+  form.reset();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Layout
 
