@@ -522,5 +522,23 @@ TEST(BmpThroughBitmap, SaveReportsWhatOnlyTheDeviceRefuses) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// A conversion whose pixels would pass the limit is refused before the old pixels are given up
+// (the bitmap kept its size with no pixels behind it).
+TEST(BmpThroughBitmap, AFormatPastTheLimitLeavesTheBitmapAsItWas) {
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf8bit);
+  bmp.SetSize(16384, 6000);  // 96 MiB of indices, 288 MiB as 24-bit pixels
+  bmp.ScanLine(5999)[16383] = 7;
+  try {
+    bmp.SetPixelFormat(pf24bit);
+    ADD_FAILURE() << "no error";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(std::string(e.what()), "bitmap too large (16384 x 6000)");
+  }
+  EXPECT_EQ(bmp.PixelFormat(), pf8bit);
+  EXPECT_EQ(bmp.Width(), 16384);
+  EXPECT_EQ(bmp.ScanLine(5999)[16383], 7);
+}
+
 }  // namespace
 }  // namespace lyth

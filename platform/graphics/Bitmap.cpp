@@ -46,14 +46,24 @@ void TBitmap::Changed() {
   if (OnChange) OnChange(this);
 }
 
-void TBitmap::Reallocate(int width, int height, TPixelFormat format, bool clear) {
+namespace {
+
+// The row stride of a bitmap of that size and format; EInvalidGraphic for an impossible size.
+std::ptrdiff_t CheckedStride(int width, int height, TPixelFormat format) {
   if (width < 0 || height < 0)
     throw EInvalidGraphic("invalid bitmap size " + std::to_string(width) + " x " +
                           std::to_string(height));
-  std::ptrdiff_t stride = BmpRowStride(width, format);
+  const std::ptrdiff_t stride = BmpRowStride(width, format);
   if (height > 0 && static_cast<std::size_t>(stride) > kMaxBitmapBytes / height)
     throw EInvalidGraphic("bitmap too large (" + std::to_string(width) + " x " +
                           std::to_string(height) + ")");
+  return stride;
+}
+
+}  // namespace
+
+void TBitmap::Reallocate(int width, int height, TPixelFormat format, bool clear) {
+  const std::ptrdiff_t stride = CheckedStride(width, height, format);
   const std::size_t bytes = static_cast<std::size_t>(stride) * height;
   bits_.resize(bytes);
   if (clear && bytes) std::memset(bits_.data(), 0, bytes);
@@ -160,6 +170,7 @@ Byte NearestIndex(const std::array<TRGBQuad, 256>& pal, int count, Byte b, Byte 
 
 void TBitmap::SetPixelFormat(TPixelFormat Value) {
   if (Value == format_) return;
+  CheckedStride(width_, height_, Value);  // a refused format leaves the bitmap as it was
   auto old = std::move(bits_);
   const TPixelFormat oldFormat = format_;
   const std::ptrdiff_t oldStride = stride_;

@@ -49,7 +49,8 @@ class TBitmap : public TPersistent {
 
   TPixelFormat PixelFormat() const { return format_; }
   // Converts the pixels, keeping size and picture (to pf8bit through a fixed 6x6x6 colour cube
-  // plus greys, or the current palette).
+  // plus greys, or the current palette). A format whose pixels would pass kMaxBitmapBytes raises
+  // EInvalidGraphic and leaves the bitmap as it was.
   void SetPixelFormat(TPixelFormat Value);
   int BytesPerPixel() const;
   std::ptrdiff_t RowStride() const { return stride_; }
