@@ -163,8 +163,22 @@ void TLythCustomCaption::SetText(const std::string& Value) {
 }
 
 void TLythCustomCaption::Changed(TObject* /*Sender*/) {
-  UpdateMaps();
+  TMapPlan plan = Settings();
+  if (!planned_ || !plan.SameMaps(plan_)) {
+    Measure(plan);
+    textSize_ = plan.TextSize;
+    shadowSize_ = plan.ShadowSize;
+    plan_ = std::move(plan);
+    planned_ = true;
+    pending_ = true;
+  }
   if (OnChange) OnChange(this);
+}
+
+bool TLythCustomCaption::TMapPlan::SameMaps(const TMapPlan& Other) const {
+  return Text == Other.Text && FontName == Other.FontName && FontHeight == Other.FontHeight &&
+         FontStyle == Other.FontStyle && AntiAlias == Other.AntiAlias && Opacity == Other.Opacity &&
+         ShadowOpacity == Other.ShadowOpacity && Blur == Other.Blur;
 }
 
 // The maps are built from one rendering of the text as a 0/1 coverage mask, with the margin the
@@ -173,20 +187,27 @@ void TLythCustomCaption::Changed(TObject* /*Sender*/) {
 // The result is byte for byte what drawing the text into each map in its grey, halving and
 // blurring gives (the tests keep that plain rendering as their reference), only without the
 // temporary bitmaps.
-void TLythCustomCaption::UpdateMaps() {
-  if (!textMap_ || !shadowMap_) return;
-  const int B = shadow_->Blur();
-  const bool italic = font_->Style().Contains(fsItalic);
-  const Byte textGrey = PercentToByte(opacity_);
-  const Byte shadowGrey = PercentToByte(shadow_->Opacity());
-  TFontEngine& engine = TFontEngine::Instance();
-  const int scale = antiAlias_ ? 2 : 1;
-  const TFontRequest request{font_->Name(), font_->Height() * scale, font_->Style()};
-  const TSize extent = engine.Measure(request, text_);
-  // The text's picture at drawing size, and the margin around it in the shadow's picture.
-  const int w1 = extent.cx + (italic ? extent.cy / 2 : 0), h1 = extent.cy;
-  const int margin = scale * B;
+TLythCustomCaption::TMapPlan TLythCustomCaption::Settings() const {
+  TMapPlan plan;
+  plan.Text = text_;
+  plan.FontName = font_->Name();
+  plan.FontHeight = font_->Height();
+  plan.FontStyle = font_->Style();
+  plan.AntiAlias = antiAlias_;
+  plan.Opacity = opacity_;
+  plan.ShadowOpacity = shadow_->Opacity();
+  plan.Blur = shadow_->Blur();
+  return plan;
+}
 
+void TLythCustomCaption::Measure(TMapPlan& plan) const {
+  const int scale = plan.AntiAlias ? 2 : 1;
+  plan.Extent = TFontEngine::Instance().Measure(
+      TFontRequest{plan.FontName, plan.FontHeight * scale, plan.FontStyle}, plan.Text);
+  const bool italic = plan.FontStyle.Contains(fsItalic);
+  // The text's picture at drawing size, and the margin around it in the shadow's picture.
+  const int w1 = plan.Extent.cx + (italic ? plan.Extent.cy / 2 : 0), h1 = plan.Extent.cy;
+  const int margin = scale * plan.Blur;
   // The pictures the plain rendering would make are 24-bit bitmaps of the mask's size: refuse the
   // sizes the platform refuses for those, with its error.
   const std::int64_t maskWidth = std::int64_t(w1) + 2 * margin;
@@ -194,13 +215,25 @@ void TLythCustomCaption::UpdateMaps() {
   if (maskWidth * maskHeight * 3 > std::int64_t(kMaxBitmapBytes))
     throw EInvalidGraphic("bitmap too large (" + std::to_string(maskWidth) + " x " +
                           std::to_string(maskHeight) + ")");
-  TGreyPlane mask;
-  mask.Reset(int(maskWidth), int(maskHeight));
-  engine.DrawMask(request, text_, mask.Bits.data(), mask.Width, {0, 0, mask.Width, mask.Height},
-                  margin, margin, 1);
+  plan.TextSize = {w1 / scale, h1 / scale};
+  plan.ShadowSize = {int(maskWidth) / scale, int(maskHeight) / scale};
+}
 
+void TLythCustomCaption::DrawMaps(const TMapPlan& Plan) const {
+  const int B = Plan.Blur;
+  const bool italic = Plan.FontStyle.Contains(fsItalic);
+  const Byte textGrey = PercentToByte(Plan.Opacity);
+  const Byte shadowGrey = PercentToByte(Plan.ShadowOpacity);
+  const int scale = Plan.AntiAlias ? 2 : 1;
+  const TFontRequest request{Plan.FontName, Plan.FontHeight * scale, Plan.FontStyle};
+  const int w1 = Plan.Extent.cx + (italic ? Plan.Extent.cy / 2 : 0), h1 = Plan.Extent.cy;
+  const int margin = scale * B;
+  TGreyPlane mask;
+  mask.Reset(w1 + 2 * margin, h1 + 2 * margin);
+  TFontEngine::Instance().DrawMask(request, Plan.Text, mask.Bits.data(), mask.Width,
+                                   {0, 0, mask.Width, mask.Height}, margin, margin, 1);
   TGreyPlane shadow;
-  if (antiAlias_) {
+  if (Plan.AntiAlias) {
     TGreyPlane counts;
     CountBlocks(mask, counts);
     // Blocks of the text's own picture lie B blocks in from the shadow's.
@@ -212,6 +245,24 @@ void TLythCustomCaption::UpdateMaps() {
   }
   BlurPlane(shadow, B);
   PlaneToMap(shadow, 0, 0, shadow.Width, shadow.Height, 1, 0, *shadowMap_);
+}
+
+void TLythCustomCaption::DrawPendingMaps() const {
+  if (!pending_) return;
+  pending_ = false;
+  DrawMaps(plan_);
+}
+
+void TLythCustomCaption::UpdateMaps() {
+  if (!textMap_ || !shadowMap_) return;
+  TMapPlan plan = Settings();
+  Measure(plan);
+  textSize_ = plan.TextSize;
+  shadowSize_ = plan.ShadowSize;
+  plan_ = std::move(plan);
+  planned_ = true;
+  pending_ = false;
+  DrawMaps(plan_);
 }
 
 namespace {
@@ -229,14 +280,15 @@ int Wrap(std::int64_t Value) {
 }  // namespace
 
 Word TLythCustomCaption::GetWidth() const {
-  return Word(unsigned(shadowMap_->Width()) + Magnitude(shadow_->OffsetX()));
+  return Word(unsigned(shadowSize_.cx) + Magnitude(shadow_->OffsetX()));
 }
 
 Word TLythCustomCaption::GetHeight() const {
-  return Word(unsigned(shadowMap_->Height()) + Magnitude(shadow_->OffsetY()));
+  return Word(unsigned(shadowSize_.cy) + Magnitude(shadow_->OffsetY()));
 }
 
 void TLythCustomCaption::Draw(TCanvas* Canvas, int X, int Y) const {
+  DrawPendingMaps();
   const int B = shadow_->Blur();
   TBitmap C;
   C.SetPixelFormat(pf24bit);

@@ -101,27 +101,59 @@ class TLythCustomCaption : public TPersistent {
   const std::string& Text() const { return text_; }
   void SetText(const std::string& Value);
 
-  // Rebuilds both maps, then raises OnChange with the caption as sender.
+  // Brings both maps up to date, then raises OnChange with the caption as sender. The sizes are
+  // worked out at once (and a size the platform refuses raises here); the pixels are drawn when
+  // the maps are first read (TextMap, ShadowMap, Draw), and not at all when what they are made of
+  // (text, font name, height and style, anti-aliasing, the two opacities, blur) is what it was.
   virtual void Changed(TObject* Sender);
+  // Rebuilds both maps now, sizes and pixels.
   void UpdateMaps();
 
   // The extent of everything drawn: the shadow map plus the absolute shadow offsets.
   Word GetWidth() const;
   Word GetHeight() const;
-  int GetTextWidth() const { return textMap_->Width(); }
-  int GetTextHeight() const { return textMap_->Height(); }
+  int GetTextWidth() const { return textSize_.cx; }
+  int GetTextHeight() const { return textSize_.cy; }
 
   // Shadow, then text, with the text's top-left at (X, Y).
   void Draw(TCanvas* Canvas, int X, int Y) const;
   // As Draw, moved right and down so that the top-left of whatever is drawn lies at (X, Y).
   void DrawInside(TCanvas* Canvas, int X, int Y) const;
 
-  TBitmap* TextMap() const { return textMap_.get(); }
-  TBitmap* ShadowMap() const { return shadowMap_.get(); }
+  TBitmap* TextMap() const {
+    DrawPendingMaps();
+    return textMap_.get();
+  }
+  TBitmap* ShadowMap() const {
+    DrawPendingMaps();
+    return shadowMap_.get();
+  }
 
   TNotifyEvent OnChange;
 
  private:
+  // Everything the maps are made of, and the sizes measured for it.
+  struct TMapPlan {
+    std::string Text;
+    std::string FontName;
+    int FontHeight = 0;
+    TFontStyles FontStyle;
+    bool AntiAlias = false;
+    TOpacity Opacity = 0;
+    TOpacity ShadowOpacity = 0;
+    int Blur = 0;
+    TSize Extent;      // of the text at drawing size
+    TSize TextSize;    // of the text map
+    TSize ShadowSize;  // of the shadow map
+    bool SameMaps(const TMapPlan& Other) const;
+  };
+  // The plan for the current settings, not yet measured.
+  TMapPlan Settings() const;
+  // Measures the text and works out the sizes; raises for a size the platform refuses.
+  void Measure(TMapPlan& Plan) const;
+  void DrawMaps(const TMapPlan& Plan) const;
+  void DrawPendingMaps() const;
+
   bool antiAlias_ = true;
   std::unique_ptr<TFont> font_;
   TOpacity opacity_ = 100;
@@ -129,6 +161,13 @@ class TLythCustomCaption : public TPersistent {
   std::string text_;
   std::unique_ptr<TBitmap> shadowMap_;
   std::unique_ptr<TBitmap> textMap_;
+  // The sizes of the maps as they are (or will be once drawn).
+  TSize textSize_;
+  TSize shadowSize_;
+  // What the maps were last planned for; whether their pixels still have to be drawn.
+  bool planned_ = false;
+  TMapPlan plan_;
+  mutable bool pending_ = false;
 };
 
 // The caption that labels, check boxes and radio buttons publish.

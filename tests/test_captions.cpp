@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "classes/LythClasses.h"
 #include "platform/base/Errors.h"
@@ -342,4 +343,94 @@ TEST(Caption, ExtremeOffsetsWrapInsteadOfOverflowing) {
 TEST(Caption, AnImpossibleBlurMarginRaisesThePlatformError) {
   auto c = Make("Hi", true, 3);
   EXPECT_THROW(c->Shadow()->SetBlur(60000), EInvalidGraphic);
+}
+
+namespace {
+
+// The extent a caption reports, as its owner reads it when notified.
+struct Extent {
+  int width, height, textWidth, textHeight;
+  friend bool operator==(const Extent&, const Extent&) = default;
+};
+
+Extent ExtentOf(const TLythCaption& c) {
+  return {c.GetWidth(), c.GetHeight(), c.GetTextWidth(), c.GetTextHeight()};
+}
+
+// The property lines a form applies to a caption, in their written order.
+void ApplyFormLines(TLythCaption& c, const std::string& text, TFontStyles style, bool antiAlias) {
+  c.SetAntiAlias(antiAlias);
+  c.Font()->SetCharset(ANSI_CHARSET);
+  c.Font()->SetColor(clNavy);
+  c.Font()->SetHeight(-19);
+  c.Font()->SetName("Times New Roman");
+  c.Font()->SetStyle(style);
+  c.SetOpacity(90);
+  c.Shadow()->SetBlur(2);
+  c.Shadow()->SetColor(clGray);
+  c.Shadow()->SetOffsetX(-3);
+  c.Shadow()->SetOffsetY(5);
+  c.Shadow()->SetOpacity(60);
+  c.SetText(text);
+}
+
+}  // namespace
+
+TEST(CaptionMaps, NotificationsSizesAndMapsMatchARebuildAtEverySetter) {
+  for (bool antiAlias : {false, true}) {
+    SCOPED_TRACE(antiAlias);
+    // Ours, as the owner sees it; the reference rebuilds everything at every notification.
+    TLythCaption ours, reference;
+    std::vector<Extent> seen, expected;
+    ours.OnChange = [&](TObject*) { seen.push_back(ExtentOf(ours)); };
+    reference.OnChange = [&](TObject*) {
+      reference.UpdateMaps();
+      expected.push_back(ExtentOf(reference));
+    };
+    ApplyFormLines(ours, "Shadow", {fsBold, fsItalic}, antiAlias);
+    ApplyFormLines(reference, "Shadow", {fsBold, fsItalic}, antiAlias);
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(Same(ours.TextMap(), reference.TextMap()));
+    EXPECT_TRUE(Same(ours.ShadowMap(), reference.ShadowMap()));
+
+    // Later changes, read back at once and after a change that leaves the maps as they are.
+    ours.SetText("Opacity");
+    reference.SetText("Opacity");
+    EXPECT_TRUE(Same(ours.TextMap(), reference.TextMap()));
+    ours.Font()->SetColor(clRed);
+    reference.Font()->SetColor(clRed);
+    ours.Shadow()->SetOpacity(25);
+    reference.Shadow()->SetOpacity(25);
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(Same(ours.TextMap(), reference.TextMap()));
+    EXPECT_TRUE(Same(ours.ShadowMap(), reference.ShadowMap()));
+  }
+}
+
+TEST(CaptionMaps, ChangesThatLeaveTheMapsKeepTheirPixels) {
+  auto c = Make("Lyth", true, 2, {fsBold});
+  TBitmap text, shadow;
+  text.Assign(c->TextMap());
+  shadow.Assign(c->ShadowMap());
+  Counter counter;
+  c->OnChange = counter.Hook();
+  c->Font()->SetColor(clRed);
+  c->Shadow()->SetColor(clBlue);
+  c->Shadow()->SetOffsetX(9);
+  c->SetFont(c->Font());
+  EXPECT_EQ(counter.count, 4);
+  EXPECT_TRUE(Same(c->TextMap(), &text));
+  EXPECT_TRUE(Same(c->ShadowMap(), &shadow));
+  EXPECT_EQ(c->GetWidth(), shadow.Width() + 9);
+
+  // Drawing reads maps made for the latest settings.
+  c->SetText("Pack");
+  auto fresh = Make("Pack", true, 2, {fsBold});
+  auto drawn = Canvas(120, 60, clWhite), expected = Canvas(120, 60, clWhite);
+  c->Font()->SetColor(fresh->Font()->Color());
+  c->Shadow()->SetColor(fresh->Shadow()->Color());
+  c->Shadow()->SetOffsetX(fresh->Shadow()->OffsetX());
+  c->Draw(drawn->Canvas(), 3, 4);
+  fresh->Draw(expected->Canvas(), 3, 4);
+  EXPECT_TRUE(Same(drawn.get(), expected.get()));
 }
