@@ -21,7 +21,12 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DLYTH_BUILD_FUZZ=ON -DLYTH_SANITIZE=ON -DLYTH_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
-scratch=${LYTH_FUZZ_DIR:-$(mktemp -d /tmp/lyth-fuzz.XXXXXX)}
+scratch=${LYTH_FUZZ_DIR:-}
+own_scratch=0
+if [[ -z "$scratch" ]]; then
+  scratch=$(mktemp -d /tmp/lyth-fuzz.XXXXXX)
+  own_scratch=1
+fi
 failed=0
 for target in "${targets[@]}"; do
   dir="$scratch/$target"
@@ -58,4 +63,6 @@ for target in "${targets[@]}"; do
     grep -E '^#[0-9]+ *DONE|stat::number_of_executed_units' "$dir/log.txt" || true
   fi
 done
+# A scratch folder of our own goes when nothing was found; findings stay for replaying.
+[[ $failed -eq 0 && $own_scratch -eq 1 ]] && rm -rf "$scratch"
 exit $failed

@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-open-sans fonts-roboto-unhinted
   xvfb xauth xdotool x11-utils openbox
+  clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev libpixman-1-dev)
