@@ -434,3 +434,23 @@ TEST(CaptionMaps, ChangesThatLeaveTheMapsKeepTheirPixels) {
   fresh->Draw(expected->Canvas(), 3, 4);
   EXPECT_TRUE(Same(drawn.get(), expected.get()));
 }
+
+TEST(CaptionDraw, EachDrawUsesTheColoursOfItsMoment) {
+  auto c = Make("Lyth", true, 2);
+  auto first = Canvas(90, 50, clWhite);
+  c->Draw(first->Canvas(), 2, 2);
+  const struct {
+    TColor font, shadow;
+  } steps[] = {{clRed, clBlack}, {clRed, clBtnFace}, {clWindowText, clBtnFace}, {clRed, clBlack}};
+  for (const auto& step : steps) {
+    c->Font()->SetColor(step.font);
+    c->Shadow()->SetColor(step.shadow);
+    auto fresh = Make("Lyth", true, 2);
+    fresh->Font()->SetColor(step.font);
+    fresh->Shadow()->SetColor(step.shadow);
+    auto drawn = Canvas(90, 50, clWhite), expected = Canvas(90, 50, clWhite);
+    c->Draw(drawn->Canvas(), 2, 2);
+    fresh->Draw(expected->Canvas(), 2, 2);
+    EXPECT_TRUE(Same(drawn.get(), expected.get())) << step.font << " " << step.shadow;
+  }
+}
