@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release (-O3) and runs them: the map blend against pixman, then caption
-# rebuilding against plain FreeType rendering. Extra arguments go to both benchmark programs, e.g.
-#   scripts/bench.sh --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true
+# Builds the benchmarks in Release (-O3) and runs every figure of the performance table in one go:
+# the map blend against pixman and the floor loop, the filters against memcpy, caption rebuilding
+# against plain FreeType rendering, and the whole demo (form load and first paint, full repaint,
+# PNG snapshot in memcpy units; peak RSS of the running window). Not part of the tests.
+#   scripts/bench.sh                             # 10 repetitions in random interleaving, medians
+#   scripts/bench.sh --benchmark_repetitions=20  # extra arguments go to every benchmark program
+# Without a DISPLAY the demo's window runs under its own Xvfb when Xvfb is installed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" --bench
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYTH_BUILD_BENCH=ON \
-  -DLYTH_BUILD_TESTS=OFF
-cmake --build "$build" -j"$(nproc)" --target bench_blend bench_caption
-"$build/bench/bench_blend" "$@"
-"$build/bench/bench_caption" "$@"
+  -DLYTH_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_blend bench_filters bench_caption bench_demo
+args=(--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+  --benchmark_min_time=0.05 --benchmark_report_aggregates_only=true "$@")
+"$build/bench/bench_blend" "${args[@]}"
+"$build/bench/bench_filters" "${args[@]}"
+"$build/bench/bench_caption" "${args[@]}"
+# The cold form load runs once per process, first; the rest repeat.
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+  "$root/tests/run-with-xvfb.sh" "$build/bench/bench_demo" "${args[@]}"
+else
+  "$build/bench/bench_demo" "${args[@]}"
+fi
