@@ -1,6 +1,7 @@
 #include "controls/LythButton.h"
 
 #include "platform/components/Published.h"
+#include "platform/controls/PublishedControls.h"
 
 namespace lyth {
 
@@ -60,7 +61,15 @@ void RegisterLythButton() {
   if (FindClassInfo(typeid(TLythButton))) return;
   RegisterControlClasses();
   RegisterLythClasses();
-  RegisterClass<TLythButton, TGraphicControl>("TLythButton")
+  // The platform's properties (with their defaults and meaning); no Align, colour, font or
+  // caption.
+  Publish(
+      RegisterClass<TLythButton, TGraphicControl>("TLythButton"),
+      {"Action",      "Anchors",    "Constraints", "Cursor",         "DragCursor",  "DragKind",
+       "DragMode",    "Enabled",    "Height",      "Hint",           "PopupMenu",   "ShowHint",
+       "Visible",     "Width",      "OnClick",     "OnContextPopup", "OnDblClick",  "OnDragDrop",
+       "OnDragOver",  "OnEndDock",  "OnEndDrag",   "OnMouseDown",    "OnMouseMove", "OnMouseUp",
+       "OnStartDock", "OnStartDrag"})
       .Property("AutoSize", &TLythButton::AutoSize, &TLythButton::SetAutoSize)
       .Property("ButtonMap", &TLythButton::ButtonMap);
 }

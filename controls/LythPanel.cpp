@@ -1,6 +1,7 @@
 #include "controls/LythPanel.h"
 
 #include "platform/components/Published.h"
+#include "platform/controls/PublishedControls.h"
 #include "raster/LythFilters.h"
 #include "raster/LythGraphics.h"
 
@@ -131,9 +132,21 @@ void TLythPanel::Paint() {
 void RegisterLythPanel() {
   if (FindClassInfo(typeid(TLythPanel))) return;
   RegisterControlClasses();
-  RegisterClass<TLythPanel, TCustomPanel>("TLythPanel")
+  // The platform's properties (with their defaults and meaning) and the panel's own two.
+  Publish(RegisterClass<TLythPanel, TCustomPanel>("TLythPanel"),
+          {"HelpContext",    "Align",          "Anchors",
+           "Constraints",    "DockSite",       "DragCursor",
+           "DragKind",       "DragMode",       "Enabled",
+           "FullRepaint",    "Locked",         "PopupMenu",
+           "ShowHint",       "UseDockManager", "Visible",
+           "OnCanResize",    "OnClick",        "OnConstrainedResize",
+           "OnContextPopup", "OnDblClick",     "OnDockDrop",
+           "OnDockOver",     "OnDragDrop",     "OnDragOver",
+           "OnEndDock",      "OnEndDrag",      "OnEnter",
+           "OnExit",         "OnGetSiteInfo",  "OnMouseDown",
+           "OnMouseMove",    "OnMouseUp",      "OnResize",
+           "OnStartDock",    "OnStartDrag",    "OnUnDock"})
       .Property("BevelWidth", &TLythPanel::BevelWidth, &TLythPanel::SetBevelWidth)
-      .Property("FullRepaint", &TLythPanel::FullRepaint, &TLythPanel::SetFullRepaint)
       .Property("Texture", &TLythPanel::Texture, &TLythPanel::SetTexture);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/components/Published.h"
+#include "platform/controls/PublishedControls.h"
 #include "platform/controls/Windows.h"
 
 namespace lyth {
@@ -260,10 +261,12 @@ void RegisterLythTitleBar() {
   RegisterClass<TLythTitleCaption, TLythCaption>("TLythTitleCaption")
       .Property("Top", &TLythTitleCaption::Top, &TLythTitleCaption::SetTop)
       .Property("Left", &TLythTitleCaption::Left, &TLythTitleCaption::SetLeft);
-  RegisterClass<TLythTitleBar, TGraphicControl>("TLythTitleBar")
-      .Property("Bar", &TLythTitleBar::Bar)
-      .Property("Caption", &TLythTitleBar::Caption)
-      .Property("MoveObject", &TLythTitleBar::MoveObject, &TLythTitleBar::SetMoveObject);
+  // Always aligned to the top: no Align.
+  Publish(RegisterClass<TLythTitleBar, TGraphicControl>("TLythTitleBar")
+              .Property("Bar", &TLythTitleBar::Bar)
+              .Property("Caption", &TLythTitleBar::Caption)
+              .Property("MoveObject", &TLythTitleBar::MoveObject, &TLythTitleBar::SetMoveObject),
+          {"ShowHint", "Visible", "OnClick", "OnDblClick"});
 }
 
 }  // namespace lyth

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend/Cursors.h"
+#include "platform/backend/Keys.h"
 #include "platform/base/PixelView.h"
 #include "platform/base/Types.h"
 #include "platform/graphics/Gdi.h"
@@ -31,6 +33,17 @@ class TNativeWindowClient {
   virtual void NativeClose() = 0;
   // The window was moved on the screen by someone else (window manager, move loop).
   virtual void NativeMoved(int Left, int Top) = 0;
+  // Keyboard input while the window has the focus: a key went down or up (virtual key codes,
+  // platform/backend/Keys.h), or a key typed a character.
+  virtual void NativeKeyDown(Word Key, TShiftState Shift) {
+    (void)Key;
+    (void)Shift;
+  }
+  virtual void NativeKeyUp(Word Key, TShiftState Shift) {
+    (void)Key;
+    (void)Shift;
+  }
+  virtual void NativeKeyPress(char Key) { (void)Key; }
 };
 
 // The frame of a decorated window around its client area: a caption bar and a border. The
@@ -43,6 +56,7 @@ struct TNativeWindowParams {
   bool Popup = false;     // a hint-like window: no decorations, not managed, never activated
   bool Decorated = true;  // caption and frame from the window manager
   std::string Title;
+  bool TakesInput = false;  // a popup that takes the mouse (a menu) instead of letting it through
 };
 
 class TNativeWindow {
@@ -62,6 +76,8 @@ class TNativeWindow {
   virtual void RunMoveLoop() = 0;
   // Pointer capture: input goes to this window until released.
   virtual void SetCapture(bool Captured) = 0;
+  // The cursor shape shown while the pointer is over the window.
+  virtual void SetCursor(TCursor Cursor) { (void)Cursor; }
 };
 
 class TBackend {
@@ -79,6 +95,11 @@ class TBackend {
   virtual bool DispatchEvents(int TimeoutMs) = 0;
   // True once the connection to the window system is lost; the application then ends.
   virtual bool Broken() { return false; }
+  // The desktop's settings: two presses of a button at most DoubleClickTime ms apart and at most
+  // DoubleClickDistance pixels apart either way make a double click; the screen's resolution.
+  virtual int DoubleClickTime() { return 500; }
+  virtual int DoubleClickDistance() { return 4; }
+  virtual int PixelsPerInch() { return 96; }
 };
 
 // Installs the backend: the program chooses one (headless or a window system) before it makes

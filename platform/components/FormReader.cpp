@@ -1,5 +1,6 @@
 #include "platform/components/FormReader.h"
 
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -428,9 +429,10 @@ class TLoader final : public TFormFixups {
     fixups_.push_back({Value, where_, Type, std::move(Assign), nullptr});
   }
 
-  void AddEvent(const TFormValue& Value, std::function<void(TNotifyEvent)> Assign) override {
+  void AddEvent(const TFormValue& Value, std::type_index Type,
+                std::function<void(const std::any&)> Assign) override {
     if (Value.Kind != TFormValue::vaIdent) throw EPropertyError("event method name expected");
-    fixups_.push_back({Value, where_, typeid(void), nullptr, std::move(Assign)});
+    fixups_.push_back({Value, where_, Type, nullptr, std::move(Assign)});
   }
 
  private:
@@ -439,7 +441,7 @@ class TLoader final : public TFormFixups {
     std::string Where;
     std::type_index Type;
     std::function<bool(TComponent*)> Reference;
-    std::function<void(TNotifyEvent)> Event;
+    std::function<void(const std::any&)> Event;
   };
 
   [[noreturn]] void Fail(TTextPos pos, const std::string& reason) const {
@@ -546,17 +548,17 @@ class TLoader final : public TFormFixups {
       const bool nil = SameText(name, "nil");
       if (f.Event) {
         if (nil) {
-          f.Event(nullptr);
+          f.Event(std::any());
           continue;
         }
         const TMethodInfo* method = rootClass_->FindMethod(name);
         if (!method)
           Fail(f.Value.Pos, "unknown event method " + name + " for " + f.Where + ": " +
                                 rootClass_->Name() + " has no published method of that name");
-        TComponent* self = &root_;
-        Guard(f.Value.Pos, [&] {
-          f.Event([self, call = method->Call](TObject* sender) { call(*self, sender); });
-        });
+        if (method->Type != f.Type)
+          Fail(f.Value.Pos, "the method " + rootClass_->Name() + "." + method->Name +
+                                " does not have the parameters of " + f.Where);
+        Guard(f.Value.Pos, [&] { f.Event(method->Bind(root_)); });
         continue;
       }
       TComponent* component = nil ? nullptr : FindReference(name);

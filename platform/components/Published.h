@@ -12,6 +12,7 @@
 // values and methods match regardless of case.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -71,8 +72,12 @@ class TFormFixups {
   // not of the class Type.
   virtual void AddReference(const TFormValue& Value, std::type_index Type,
                             std::function<bool(TComponent*)> Assign) = 0;
-  // Value is an identifier naming a published method of the root's class, or "nil".
-  virtual void AddEvent(const TFormValue& Value, std::function<void(TNotifyEvent)> Assign) = 0;
+  // Value is an identifier naming a published method of the root's class, or "nil". Type is the
+  // event's type (TNotifyEvent, TMouseEvent ...); the method must have the matching parameters.
+  // Assign receives the bound handler as a std::any holding a value of Type, or an empty
+  // std::any for nil.
+  virtual void AddEvent(const TFormValue& Value, std::type_index Type,
+                        std::function<void(const std::any&)> Assign) = 0;
 };
 
 // Identifiers an integer property accepts besides numbers.
@@ -105,10 +110,13 @@ struct TPropInfo {
   std::type_index ObjectType = typeid(void);
 };
 
-// A published method of a form class, the target of an event: void Method(TObject* Sender).
+// A published method of a form class, the target of an event: void Method(TObject* Sender, ...).
 struct TMethodInfo {
   std::string Name;
-  std::function<void(TObject& Self, TObject* Sender)> Call;
+  // The event type the method fits: std::function<void(TObject*, the method's parameters...)>.
+  std::type_index Type = typeid(TNotifyEvent);
+  // The method bound to Self, as a std::any holding a value of Type.
+  std::function<std::any(TObject& Self)> Bind;
 };
 
 // A component field of a form class, filled with the form's component of the same name.
@@ -218,6 +226,12 @@ struct TSetOf<TSet<E>> : std::true_type {
   using Enum = E;
 };
 
+// Event types: std::function<void(TObject* Sender, ...)>.
+template <typename V>
+struct TEventOf : std::false_type {};
+template <typename... A>
+struct TEventOf<std::function<void(TObject*, A...)>> : std::true_type {};
+
 template <typename V>
 using TPointee = std::remove_cv_t<std::remove_pointer_t<V>>;
 template <typename V>
@@ -279,14 +293,15 @@ constexpr TPropKind KindOf() {
     return TPropKind::Enum;
   else if constexpr (TSetOf<V>::value)
     return TPropKind::Set;
-  else if constexpr (std::is_same_v<V, TNotifyEvent>)
+  else if constexpr (TEventOf<V>::value)
     return TPropKind::Event;
   else if constexpr (kIsComponentPtr<V>)
     return TPropKind::Reference;
   else
     static_assert(sizeof(V) == 0,
                   "unsupported published property type: use bool, an integer type, std::string, "
-                  "an enumeration, TSet<Enum>, TNotifyEvent, a TComponent pointer (reference) or "
+                  "an enumeration, TSet<Enum>, an event (std::function<void(TObject*, ...)>), a "
+                  "TComponent pointer (reference) or "
                   "a TPersistent pointer (sub-object)");
 }
 
@@ -309,8 +324,10 @@ auto MakeWriter(Store store, const TIdentMap* idents) {
       store(self, static_cast<V>(ReadEnum(value, typeid(V))));
     } else if constexpr (TSetOf<V>::value) {
       store(self, V::FromBits(ReadSet(value, typeid(typename TSetOf<V>::Enum))));
-    } else if constexpr (std::is_same_v<V, TNotifyEvent>) {
-      fixups.AddEvent(value, [store, &self](TNotifyEvent event) { store(self, std::move(event)); });
+    } else if constexpr (TEventOf<V>::value) {
+      fixups.AddEvent(value, typeid(V), [store, &self](const std::any& event) {
+        store(self, event.has_value() ? std::any_cast<V>(event) : V());
+      });
     } else if constexpr (kIsComponentPtr<V>) {
       using C = TPointee<V>;
       fixups.AddReference(value, typeid(C), [store, &self](TComponent* component) {
@@ -340,7 +357,8 @@ class TClassBuilder {
   // By the writer's parameter type:
   //   bool, int8/16/32, uint8/16 ... — Boolean, Integer (range-checked against the type)
   //   std::string — String;  an enumeration E — Enum (names from RegisterEnum<E>)
-  //   TSet<E> — Set;  TNotifyEvent — Event (bound to a published method of the root's class)
+  //   TSet<E> — Set;  std::function<void(TObject*, ...)> (TNotifyEvent ...) — Event (bound to a
+  //                published method of the root's class with the same parameters)
   //   C* with C a TComponent — Reference (resolved after the whole form is read)
   //   P* with P a TPersistent, not a TComponent — Object (a sub-object reached through Getter;
   //                                                the writer is never used by the form reader)
@@ -399,12 +417,17 @@ class TClassBuilder {
     info_->AddProperty(std::move(prop));
     return *this;
   }
-  // A published method that events of a form of this class can be bound to by name.
-  template <typename C>
-  TClassBuilder& Method(std::string Name, void (C::*Handler)(TObject* Sender)) {
+  // A published method that events of a form of this class can be bound to by name: events of
+  // the type std::function<void(TObject*, A...)>.
+  template <typename C, typename... A>
+  TClassBuilder& Method(std::string Name, void (C::*Handler)(TObject* Sender, A...)) {
     static_assert(std::is_base_of_v<C, T>);
-    info_->AddMethod({std::move(Name), [Handler](TObject& self, TObject* sender) {
-                        (static_cast<T&>(self).*Handler)(sender);
+    using TEvent = std::function<void(TObject*, A...)>;
+    info_->AddMethod({std::move(Name), typeid(TEvent), [Handler](TObject& self) -> std::any {
+                        T* target = &static_cast<T&>(self);
+                        return TEvent([target, Handler](TObject* sender, A... args) {
+                          (target->*Handler)(sender, std::forward<A>(args)...);
+                        });
                       }});
     return *this;
   }

@@ -6,7 +6,11 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/Limits.h"
+#include "platform/controls/Actions.h"
+#include "platform/controls/DragDrop.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/SizeConstraints.h"
 #include "platform/controls/SurfaceDC.h"
 #include "platform/controls/WinControl.h"
 
@@ -39,12 +43,21 @@ void CheckBounds(std::int64_t Left, std::int64_t Top, std::int64_t Width, std::i
 
 }  // namespace
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(std::make_unique<TFont>()) {
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner),
+      font_(std::make_unique<TFont>()),
+      constraints_(std::make_unique<TSizeConstraints>()) {
   RegisterControlClasses();
   font_->OnChange = [this](TObject*) { FontChanged(); };
+  constraints_->OnChange = [this](TObject*) {
+    int w = width_, h = height_;
+    if (CheckNewSize(w, h)) SetBounds(left_, top_, w, h);
+  };
 }
 
 TControl::~TControl() {
+  if (action_) action_->UnRegisterClient(this);
+  if (popupMenu_) popupMenu_->RemoveClient(this);
   Application->ControlDestroying(this);
   if (parent_) parent_->RemoveControl(this);
   parent_ = nullptr;
@@ -56,7 +69,9 @@ void TControl::SetParent(TWinControl* AParent) {
     if (p == this) throw EPlatformError("control " + Name() + " cannot be put inside itself");
   if (parent_) parent_->RemoveControl(this);
   parent_ = AParent;
+  hostDockSite_ = nullptr;
   if (parent_) parent_->InsertControl(this);
+  KeepAnchorBase();
 }
 
 void TControl::SetParentComponent(TComponent* Value) {
@@ -83,6 +98,7 @@ void TControl::SetHeight(int Value) {
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   AWidth = std::max(0, AWidth);
   AHeight = std::max(0, AHeight);
+  if ((AWidth != width_ || AHeight != height_) && !CheckNewSize(AWidth, AHeight)) return;
   CheckBounds(ALeft, ATop, AWidth, AHeight);
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
   const TRect old = BoundsRect();
@@ -95,6 +111,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     parent_->InvalidateRect(old);
     parent_->InvalidateRect(BoundsRect());
   }
+  if (!anchoring_) KeepAnchorBase();
   if (resized) Resize();
   if (parent_ && align_ != alNone) parent_->Realign();
 }
@@ -204,7 +221,182 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 void TControl::WndProc(TMessage&) {}
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  if (action_)
+    action_->Execute(this);
+  else if (OnClick)
+    OnClick(this);
+}
+
+void TControl::SetCursor(TCursor Value) {
+  if (Value == cursor_) return;
+  cursor_ = Value;
+  Application->CursorChanged();
+}
+
+void TControl::SetAction(TBasicAction* Value) {
+  if (Value == action_) return;
+  if (action_) action_->UnRegisterClient(this);
+  action_ = Value;
+  if (action_) {
+    action_->RegisterClient(this);
+    ActionChange(action_);
+  }
+}
+
+void TControl::ActionChange(TBasicAction* Sender) {
+  auto* action = dynamic_cast<TAction*>(Sender);
+  if (!action) return;
+  if (!action->Caption().empty()) SetCaption(action->Caption());
+  SetEnabled(action->Enabled());
+  SetHint(action->Hint());
+  SetVisible(action->Visible());
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+  if (Value == anchors_) return;
+  anchors_ = Value;
+  KeepAnchorBase();
+}
+
+void TControl::SetConstraints(TSizeConstraints* Value) {
+  constraints_->Assign(Value);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  if (Value == popupMenu_) return;
+  if (popupMenu_) popupMenu_->RemoveClient(this);
+  popupMenu_ = Value;
+  if (popupMenu_) popupMenu_->AddClient(this);
+}
+
+void TControl::KeepAnchorBase() {
+  anchorKnown_ = parent_ != nullptr;
+  if (!parent_) return;
+  const TRect client = parent_->ClientRect();
+  anchorBounds_ = BoundsRect();
+  anchorParent_ = {client.Width(), client.Height()};
+}
+
+// The anchored edges keep their distances to the parent's edges; an axis anchored on neither
+// side keeps the control's centre at the same fraction of the parent.
+void TControl::ApplyAnchors(const TRect& ParentClient) {
+  if (!anchorKnown_ || align_ != alNone) return;
+  if (ComponentState().Contains(csLoading)) {
+    KeepAnchorBase();
+    return;
+  }
+  const std::int64_t dw = std::int64_t(ParentClient.Width()) - anchorParent_.cx;
+  const std::int64_t dh = std::int64_t(ParentClient.Height()) - anchorParent_.cy;
+  if (dw == 0 && dh == 0 && anchorBounds_ == BoundsRect()) return;
+  auto axis = [](bool near, bool far, std::int64_t pos, std::int64_t size, std::int64_t delta,
+                 std::int64_t base, std::int64_t& newPos, std::int64_t& newSize) {
+    newPos = pos;
+    newSize = size;
+    if (near && far) {
+      newSize = size + delta;
+    } else if (far) {
+      newPos = pos + delta;
+    } else if (!near && base > 0) {
+      newPos = (pos + size / 2) * (base + delta) / base - size / 2;
+    }
+  };
+  std::int64_t l, w, t, h;
+  axis(anchors_.Contains(akLeft), anchors_.Contains(akRight), anchorBounds_.Left,
+       anchorBounds_.Width(), dw, anchorParent_.cx, l, w);
+  axis(anchors_.Contains(akTop), anchors_.Contains(akBottom), anchorBounds_.Top,
+       anchorBounds_.Height(), dh, anchorParent_.cy, t, h);
+  struct TGuard {
+    bool& flag;
+    ~TGuard() { flag = false; }
+  } guard{anchoring_};
+  anchoring_ = true;
+  SetBounds(ClampPosition(l), ClampPosition(t),
+            int(std::clamp<std::int64_t>(w, 0, kMaxControlSide)),
+            int(std::clamp<std::int64_t>(h, 0, kMaxControlSide)));
+}
+
+bool TControl::CheckNewSize(int& NewWidth, int& NewHeight) {
+  bool resize = true;
+  if (OnCanResize) OnCanResize(this, NewWidth, NewHeight, resize);
+  if (!resize) return false;
+  int minW = constraints_->MinWidth(), minH = constraints_->MinHeight();
+  int maxW = constraints_->MaxWidth(), maxH = constraints_->MaxHeight();
+  if (OnConstrainedResize) OnConstrainedResize(this, minW, minH, maxW, maxH);
+  if (maxW > 0 && NewWidth > maxW) NewWidth = maxW;
+  if (maxH > 0 && NewHeight > maxH) NewHeight = maxH;
+  if (minW > 0 && NewWidth < minW) NewWidth = minW;
+  if (minH > 0 && NewHeight < minH) NewHeight = minH;
+  NewWidth = std::max(0, NewWidth);
+  NewHeight = std::max(0, NewHeight);
+  return true;
+}
+
+void TControl::BeginDrag(bool Immediate, int Threshold) {
+  Application->DragManager().BeginDrag(this, Immediate, Threshold);
+}
+
+void TControl::EndDrag(bool Drop) {
+  if (Dragging()) Application->DragManager().EndDrag(Drop);
+}
+
+bool TControl::Dragging() const {
+  return Application->DragManager().Source() == this;
+}
+
+bool TControl::DoContextPopup(TPoint MousePos) {
+  bool handled = false;
+  if (OnContextPopup) OnContextPopup(this, MousePos, handled);
+  return handled;
+}
+
+void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+  Accept = static_cast<bool>(OnDragOver);
+  if (OnDragOver) OnDragOver(this, Source, X, Y, State, Accept);
+}
+
+void TControl::DragDrop(TObject* Source, int X, int Y) {
+  if (OnDragDrop) OnDragDrop(this, Source, X, Y);
+}
+
+void TControl::DoStartDrag(TDragObject*& DragObject) {
+  if (OnStartDrag) OnStartDrag(this, DragObject);
+}
+
+void TControl::DoEndDrag(TObject* Target, int X, int Y) {
+  if (OnEndDrag) OnEndDrag(this, Target, X, Y);
+}
+
+void TControl::DoStartDock(TDragDockObject*& DragObject) {
+  if (OnStartDock) OnStartDock(this, DragObject);
+}
+
+void TControl::DoEndDock(TObject* Target, int X, int Y) {
+  if (OnEndDock) OnEndDock(this, Target, X, Y);
+}
+
+// Rounds to nearest, halves away from zero; -1 for a zero denominator.
+int MulDiv(int Number, int Numerator, int Denominator) {
+  if (Denominator == 0) return -1;
+  std::int64_t p = std::int64_t(Number) * Numerator;
+  std::int64_t d = Denominator;
+  if (d < 0) {
+    d = -d;
+    p = -p;
+  }
+  const std::int64_t q = p >= 0 ? (p + d / 2) / d : -((-p + d / 2) / d);
+  return ClampToInt(q);
+}
+
+void TControl::ChangeScale(int M, int D) {
+  if (M == D || D == 0) return;
+  const int l = MulDiv(left_, M, D), t = MulDiv(top_, M, D);
+  const int w = MulDiv(left_ + width_, M, D) - l, h = MulDiv(top_ + height_, M, D) - t;
+  constraints_->SetMinWidth(MulDiv(constraints_->MinWidth(), M, D));
+  constraints_->SetMaxWidth(MulDiv(constraints_->MaxWidth(), M, D));
+  constraints_->SetMinHeight(MulDiv(constraints_->MinHeight(), M, D));
+  constraints_->SetMaxHeight(MulDiv(constraints_->MaxHeight(), M, D));
+  SetBounds(l, t, w, h);
+  font_->SetHeight(MulDiv(font_->Height(), M, D));
 }
 
 void TControl::DblClick() {

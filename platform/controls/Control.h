@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/Cursors.h"
 #include "platform/components/Component.h"
 #include "platform/controls/Windows.h"
 #include "platform/graphics/Graphics.h"
@@ -18,19 +19,43 @@ class TWinControl;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
-// Cursor shapes by number (the backends show the default arrow for all of them).
-using TCursor = int;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crNone = -1;
-constexpr TCursor crArrow = -2;
-constexpr TCursor crCross = -3;
-constexpr TCursor crIBeam = -4;
-constexpr TCursor crSizeAll = -22;
-constexpr TCursor crHandPoint = -21;
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragKind { dkDrag, dkDock };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+class TBasicAction;
+class TPopupMenu;
+class TSizeConstraints;
+class TDragObject;
+class TDragDockObject;
 
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+// MousePos in the control's pixels; a handler that sets Handled keeps the popup menu closed.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+// Source is the dragged control (or the drag object its OnStartDrag made); X, Y in the target's
+// pixels. Accept starts true when the handler is assigned.
+using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
+                                          TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+// Target is the control that took the drop, nullptr when the drag was refused or cancelled.
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+// The handler may give a drag object of its own (it stays the handler's); else the platform
+// makes one.
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject*& DragObject)>;
+// Clearing Resize refuses the new size (and the move that came with it).
+using TCanResizeEvent =
+    std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+// The limits that apply to this size change, starting from Constraints (0: no limit).
+using TConstrainedResizeEvent = std::function<void(TObject* Sender, int& MinWidth, int& MinHeight,
+                                                   int& MaxWidth, int& MaxHeight)>;
+// Key is a virtual key code (platform/backend/Keys.h); setting it to 0 swallows the key.
+using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 
 struct TMessage {
   UINT Msg = 0;
@@ -104,7 +129,52 @@ class TControl : public TComponent {
   void SetParentShowHint(bool Value);
 
   TCursor Cursor() const { return cursor_; }
-  void SetCursor(TCursor Value) { cursor_ = Value; }
+  void SetCursor(TCursor Value);
+
+  // The action the control follows: its Enabled, Visible, Hint (and Caption, where the control
+  // shows its Caption) flow to the control; Click runs it. Not owned; cleared when it goes.
+  TBasicAction* Action() const { return action_; }
+  void SetAction(TBasicAction* Value);
+  // The action changed (or was just assigned): take its settings.
+  virtual void ActionChange(TBasicAction* Sender);
+
+  // The edges the control keeps its distances to when its parent's client area changes size;
+  // left and right (top and bottom) both anchored stretch it. Ignored while aligned.
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors Value);
+  // Minimum and maximum sizes (0: none), applied to every size change.
+  TSizeConstraints* Constraints() const { return constraints_.get(); }
+  void SetConstraints(TSizeConstraints* Value);
+
+  // The menu a right press opens when OnContextPopup does not handle it. Not owned.
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* Value);
+
+  // Dragging: dmAutomatic starts a drag (or a dock, with dkDock) when the left button is pressed
+  // on the control and the mouse then moves more than the drag threshold.
+  TDragMode DragMode() const { return dragMode_; }
+  void SetDragMode(TDragMode Value) { dragMode_ = Value; }
+  TDragKind DragKind() const { return dragKind_; }
+  void SetDragKind(TDragKind Value) { dragKind_ = Value; }
+  // The cursor while the control is dragged over a target that accepts it.
+  TCursor DragCursor() const { return dragCursor_; }
+  void SetDragCursor(TCursor Value) { dragCursor_ = Value; }
+  // Starts dragging the control with the left button held: at once, or once the mouse has moved
+  // more than Threshold pixels (-1: the platform's 5) from where it is now.
+  void BeginDrag(bool Immediate, int Threshold = -1);
+  // Ends the drag of this control: dropped where the mouse is (when a target accepts) or not.
+  void EndDrag(bool Drop);
+  bool Dragging() const;
+  // The dock site the control was docked into, nullptr when it was not docked.
+  TWinControl* HostDockSite() const { return hostDockSite_; }
+
+  // Stored and read back; there is no help system.
+  int HelpContext() const { return helpContext_; }
+  void SetHelpContext(int Value) { helpContext_ = Value; }
+
+  // Scales position and size by M / D (the form's resolution changes): edges are scaled, so
+  // adjacent controls stay adjacent; the font height too. Pictures are not scaled.
+  virtual void ChangeScale(int M, int D);
 
   TColor Color() const { return color_; }
   virtual void SetColor(TColor Value);
@@ -146,6 +216,28 @@ class TControl : public TComponent {
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
   TNotifyEvent OnResize;
+  TCanResizeEvent OnCanResize;
+  TConstrainedResizeEvent OnConstrainedResize;
+  TContextPopupEvent OnContextPopup;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TStartDragEvent OnStartDrag;
+  TEndDragEvent OnEndDrag;
+  TStartDockEvent OnStartDock;
+  TEndDragEvent OnEndDock;
+
+  // What the platform calls; the inherited ones raise the events.
+  // A right press: true when handled (the popup menu is then not shown).
+  virtual bool DoContextPopup(TPoint MousePos);
+  virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, int X, int Y);
+  virtual void DoStartDrag(TDragObject*& DragObject);
+  virtual void DoEndDrag(TObject* Target, int X, int Y);
+  virtual void DoStartDock(TDragDockObject*& DragObject);
+  virtual void DoEndDock(TObject* Target, int X, int Y);
+  // The size limits applying to a size change (OnCanResize, then OnConstrainedResize); false
+  // when the change is refused. NewWidth and NewHeight come back within the limits.
+  bool CheckNewSize(int& NewWidth, int& NewHeight);
 
  protected:
   // Called after the size changed.
@@ -172,7 +264,31 @@ class TControl : public TComponent {
   TColor color_ = clBtnFace;
   std::unique_ptr<TFont> font_;
   std::string caption_;
+
+  // Keeps the anchors' distances: the bounds and the parent's client size they belong to.
+  void KeepAnchorBase();
+  void ApplyAnchors(const TRect& ParentClient);
+  friend class TDragManager;
+  friend class TBasicAction;
+  friend class TPopupMenu;
+  TBasicAction* action_ = nullptr;
+  TPopupMenu* popupMenu_ = nullptr;
+  TAnchors anchors_{akLeft, akTop};
+  TRect anchorBounds_;
+  TSize anchorParent_;
+  bool anchorKnown_ = false;
+  bool anchoring_ = false;
+  std::unique_ptr<TSizeConstraints> constraints_;
+  TDragMode dragMode_ = dmManual;
+  TDragKind dragKind_ = dkDrag;
+  TCursor dragCursor_ = crDrag;
+  TWinControl* hostDockSite_ = nullptr;
+  int helpContext_ = 0;
 };
+
+// Number * Numerator / Denominator in 64 bits, rounded to nearest (halves away from zero); -1
+// for a zero Denominator.
+int MulDiv(int Number, int Numerator, int Denominator);
 
 class TControlDC;
 

@@ -24,6 +24,9 @@ class TCustomPanel : public TCustomControl {
   // Repaint the whole panel whenever its size or position changes.
   bool FullRepaint() const { return fullRepaint_; }
   void SetFullRepaint(bool Value) { fullRepaint_ = Value; }
+  // Stored and read back: there is no embedding of other programs' windows to lock.
+  bool Locked() const { return locked_; }
+  void SetLocked(bool Value) { locked_ = Value; }
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   // Fills the colour, draws the bevels and the caption centred.
@@ -40,6 +43,7 @@ class TCustomPanel : public TCustomControl {
   int bevelWidth_ = 1;
   int borderWidth_ = 0;
   bool fullRepaint_ = true;
+  bool locked_ = false;
 };
 
 }  // namespace lyth

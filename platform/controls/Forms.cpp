@@ -6,14 +6,14 @@
 #include "platform/base/Platform.h"
 #include "platform/components/FormReader.h"
 #include "platform/components/Published.h"
+#include "platform/controls/DragDrop.h"
+#include "platform/controls/Menus.h"
 #include "platform/graphics/Resources.h"
 
 namespace lyth {
 
 namespace {
 
-constexpr std::uint64_t kDoubleClickTime = 500;
-constexpr int kDoubleClickDistance = 4;
 // The cursor's height: a hint is placed this far below the hot spot.
 constexpr int kCursorHeight = 20;
 // The longest wait of the loop for input when no timer is due.
@@ -111,6 +111,69 @@ void TForm::CloseRequested() {
   Close();
 }
 
+void TForm::SetActiveControl(TWinControl* Control) {
+  if (Control == activeControl_) return;
+  if (Control && Control != this) {
+    const TControl* top = Control;
+    while (top->Parent()) top = top->Parent();
+    if (top != this) throw EPlatformError("the control " + Control->Name() + " is not on the form");
+  }
+  TWinControl* old = activeControl_;
+  activeControl_ = Control == this ? nullptr : Control;
+  if (old) old->DoExit();
+  if (activeControl_ == Control && Control) Control->DoEnter();
+}
+
+namespace {
+void CollectTabStops(TWinControl* Parent, std::vector<TWinControl*>& List) {
+  for (int i = 0; i < Parent->ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(Parent->Controls(i))) {
+      if (w->TabStop() && w->CanFocus()) List.push_back(w);
+      if (w->Visible() && w->Enabled()) CollectTabStops(w, List);
+    }
+}
+}  // namespace
+
+void TForm::SelectNext(bool Forward) {
+  std::vector<TWinControl*> list;
+  CollectTabStops(this, list);
+  if (list.empty()) return;
+  auto it = std::find(list.begin(), list.end(), activeControl_);
+  TWinControl* next = nullptr;
+  if (it == list.end())
+    next = Forward ? list.front() : list.back();
+  else if (Forward)
+    next = it + 1 == list.end() ? list.front() : *(it + 1);
+  else
+    next = it == list.begin() ? list.back() : *(it - 1);
+  SetActiveControl(next);
+}
+
+void TForm::SetPixelsPerInch(int Value) {
+  pixelsPerInch_ = Value;
+  pixelsPerInchRead_ = ComponentState().Contains(csLoading);
+}
+
+void TForm::ChangeScale(int M, int D) {
+  if (M == D || D == 0) return;
+  const int left = Left(), top = Top();
+  const int clientWidth = MulDiv(ClientWidth(), M, D), clientHeight = MulDiv(ClientHeight(), M, D);
+  TCustomControl::ChangeScale(M, D);
+  SetBounds(left, top, Width(), Height());
+  SetClientWidth(clientWidth);
+  SetClientHeight(clientHeight);
+}
+
+void TForm::Loaded() {
+  TCustomControl::Loaded();
+  const bool read = pixelsPerInchRead_;
+  pixelsPerInchRead_ = false;
+  const int screen = Screen->PixelsPerInch();
+  if (!read || pixelsPerInch_ <= 0 || pixelsPerInch_ == screen || !scaled_) return;
+  ChangeScale(screen, pixelsPerInch_);
+  pixelsPerInch_ = screen;
+}
+
 void TForm::Paint() {
   TCanvas& canvas = *Canvas();
   canvas.Brush()->SetStyle(bsSolid);
@@ -132,6 +195,11 @@ void TScreen::RemoveForm(TForm* Form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), Form), forms_.end());
 }
 
+int TScreen::PixelsPerInch() const {
+  const int ppi = Backend().PixelsPerInch();
+  return ppi > 0 ? ppi : 96;
+}
+
 TPoint TMouse::CursorPos() const {
   return Backend().CursorPos();
 }
@@ -139,7 +207,8 @@ TPoint TMouse::CursorPos() const {
 // ---------------------------------------------------------------------------------------------
 // TApplication
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication()
+    : TComponent(nullptr), dragManager_(std::make_unique<TDragManager>()) {}
 
 TApplication::~TApplication() {
   // The forms go while the application's own state still exists: they report to it as they go.
@@ -164,6 +233,10 @@ void TApplication::Reset() {
   hintShowAt_.reset();
   hintHideAt_.reset();
   lastPress_ = {};
+  dragManager_ = std::make_unique<TDragManager>();
+  menuWindow_ = nullptr;
+  cursorWindow_ = nullptr;
+  cursor_ = crDefault;
 }
 
 void TApplication::Initialize() {
@@ -246,6 +319,7 @@ void TApplication::RegisterWindow(TWinControl* Window) {
 void TApplication::UnregisterWindow(TWinControl* Window) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), Window), windows_.end());
   if (captureWindow_ == Window) captureWindow_ = nullptr;
+  if (cursorWindow_ == Window) cursorWindow_ = nullptr;
 }
 
 void TApplication::ControlDestroying(TControl* Control) {
@@ -254,6 +328,9 @@ void TApplication::ControlDestroying(TControl* Control) {
   if (pressed_ == Control) pressed_ = nullptr;
   if (calling_ == Control) calling_ = nullptr;
   if (lastPress_.Control == Control) lastPress_.Control = nullptr;
+  if (dragManager_) dragManager_->ControlDestroying(Control);
+  if (menuWindow_ == Control) menuWindow_ = nullptr;
+  for (int i = 0; i < Screen->FormCount(); ++i) Screen->Forms(i)->ForgetActiveControl(Control);
   if (hintControl_ == Control) {
     hintControl_ = nullptr;
     hintShowAt_.reset();
@@ -371,8 +448,18 @@ void TApplication::SetMouseControl(TControl* Control) {
 void TApplication::MouseMoved(TWinControl* Window, TShiftState Shift, int X, int Y) {
   if (dynamic_cast<THintWindow*>(Window)) return;
   const TPoint screen = Window->ClientToScreen({X, Y});
+  cursorWindow_ = Window;
+  if (menuWindow_) {
+    if (Window == menuWindow_) menuWindow_->MenuMouseMove(X, Y);
+    return;
+  }
+  if (dragManager_->MouseMoved(screen)) {
+    // Dragging: the controls under the mouse are drop targets now, not hovered.
+    return;
+  }
   SetMouseControl(HitTest(Window, {X, Y}));
   TControl* target = capture_ ? capture_ : hover_;
+  CursorChanged();
   if (!target) return;
   const TPoint p = target->ScreenToClient(screen);
   target->MouseMove(Shift, p.X, p.Y);
@@ -383,14 +470,25 @@ void TApplication::MousePressed(TWinControl* Window, TMouseButton Button, TShift
   if (dynamic_cast<THintWindow*>(Window)) return;
   CancelHint();
   const TPoint screen = Window->ClientToScreen({X, Y});
+  if (menuWindow_) {
+    // A press outside the open menu closes it and goes no further.
+    if (Window == menuWindow_)
+      menuWindow_->MenuMouseDown(X, Y);
+    else
+      menuWindow_->Menu().CloseUp();
+    return;
+  }
+  if (dragManager_->MousePressed(Button)) return;
   TControl* target = capture_ ? capture_ : HitTest(Window, {X, Y});
   if (!target) return;
   const std::uint64_t now = Backend().NowMs();
+  const std::uint64_t doubleTime = std::uint64_t(std::max(0, Backend().DoubleClickTime()));
+  const int doubleDistance = Backend().DoubleClickDistance();
   const bool isDouble = Shift.Contains(ssDouble) ||
                         (!lastPress_.Double && lastPress_.Control == target &&
-                         lastPress_.Button == Button && now - lastPress_.Time <= kDoubleClickTime &&
-                         std::abs(screen.X - lastPress_.Pos.X) <= kDoubleClickDistance &&
-                         std::abs(screen.Y - lastPress_.Pos.Y) <= kDoubleClickDistance);
+                         lastPress_.Button == Button && now - lastPress_.Time <= doubleTime &&
+                         std::abs(screen.X - lastPress_.Pos.X) <= doubleDistance &&
+                         std::abs(screen.Y - lastPress_.Pos.Y) <= doubleDistance);
   lastPress_ = {now, screen, Button, target, isDouble};
   SetCaptureControl(target);
   calling_ = target;
@@ -401,15 +499,58 @@ void TApplication::MousePressed(TWinControl* Window, TMouseButton Button, TShift
   } else if (Button == mbLeft) {
     pressed_ = target;
   }
+  // A windowed control takes the focus when pressed.
+  if (auto* w = dynamic_cast<TWinControl*>(target); w && w->Parent() && w->CanFocus()) {
+    w->SetFocus();
+    if (!calling_) return;
+  }
   const TPoint p = target->ScreenToClient(screen);
   target->MouseDown(Button, Shift, p.X, p.Y);
+  if (!calling_) return;
   calling_ = nullptr;
+  if (Button == mbLeft && !isDouble && target->DragMode() == dmAutomatic && !dragManager_->Source())
+    target->BeginDrag(false);
+  else if (Button == mbRight)
+    ContextPopup(target, screen);
+}
+
+// Offers the right press to the control and then its parents: the first whose OnContextPopup
+// handles it, or that has a popup menu (which then opens at the pointer), ends the search.
+bool TApplication::ContextPopup(TControl* Control, TPoint Screen) {
+  calling_ = Control;
+  for (TControl* c = Control; c; c = c->Parent()) {
+    calling_ = c;
+    if (c->DoContextPopup(c->ScreenToClient(Screen))) break;
+    if (!calling_) break;
+    if (TPopupMenu* menu = c->PopupMenu()) {
+      calling_ = nullptr;
+      // The menu takes the pointer from the pressed control.
+      SetCaptureControl(nullptr);
+      pressed_ = nullptr;
+      menu->SetPopupComponent(c);
+      menu->Popup(Screen.X, Screen.Y);
+      return true;
+    }
+  }
+  const bool handled = calling_ != nullptr;
+  calling_ = nullptr;
+  return handled;
 }
 
 void TApplication::MouseReleased(TWinControl* Window, TMouseButton Button, TShiftState Shift, int X,
                                  int Y) {
   if (dynamic_cast<THintWindow*>(Window)) return;
   const TPoint screen = Window->ClientToScreen({X, Y});
+  if (menuWindow_) {
+    if (Window == menuWindow_) menuWindow_->MenuMouseUp(X, Y);
+    return;
+  }
+  if (dragManager_->Dragging()) {
+    pressed_ = nullptr;
+    dragManager_->MouseReleased(Button, screen);
+    return;
+  }
+  dragManager_->MouseReleased(Button, screen);
   TControl* target = capture_ ? capture_ : HitTest(Window, {X, Y});
   if (target) {
     const TPoint p = target->ScreenToClient(screen);
@@ -432,8 +573,100 @@ void TApplication::MouseReleased(TWinControl* Window, TMouseButton Button, TShif
 
 void TApplication::MouseLeft(TWinControl* Window) {
   if (dynamic_cast<THintWindow*>(Window)) return;
-  if (capture_) return;
+  if (capture_ || menuWindow_ || dragManager_->Dragging()) return;
   SetMouseControl(nullptr);
+}
+
+TControl* TApplication::ControlAtScreen(TPoint P) {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    TWinControl* w = *it;
+    if (dynamic_cast<THintWindow*>(w) || dynamic_cast<TMenuWindow*>(w) || !w->Showing()) continue;
+    const TPoint local = w->ScreenToClient(P);
+    if (w->ClientRect().Contains(local)) return HitTest(w, local);
+  }
+  return nullptr;
+}
+
+void TApplication::CursorChanged() {
+  TCursor cursor = crDefault;
+  if (dragManager_->Dragging()) {
+    cursor = dragManager_->Cursor();
+  } else {
+    for (TControl* c = capture_ ? capture_ : hover_; c; c = c->Parent())
+      if (c->Cursor() != crDefault) {
+        cursor = c->Cursor();
+        break;
+      }
+  }
+  cursor_ = cursor;
+  if (cursorWindow_ && cursorWindow_->NativeWindow())
+    cursorWindow_->NativeWindow()->SetCursor(cursor);
+}
+
+void TApplication::MenuOpened(TMenuWindow* Window) {
+  CancelHint();
+  menuWindow_ = Window;
+}
+
+void TApplication::MenuClosed(TMenuWindow* Window) {
+  if (menuWindow_ == Window) menuWindow_ = nullptr;
+}
+
+// The form of a window that gets the keyboard: hint and menu windows have none.
+TForm* TApplication::KeyForm(TWinControl* Window) {
+  return dynamic_cast<TForm*>(Window);
+}
+
+void TApplication::KeyPressed(TWinControl* Window, Word Key, TShiftState Shift) {
+  if (menuWindow_) {
+    menuWindow_->MenuKeyDown(Key);
+    return;
+  }
+  if (dragManager_->KeyPressed(Key)) return;
+  TForm* form = KeyForm(Window);
+  if (!form) return;
+  // Tab and Shift+Tab move the focus; they reach no control.
+  if (Key == VK_TAB && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+    form->SelectNext(!Shift.Contains(ssShift));
+    return;
+  }
+  if (form->KeyPreview()) {
+    form->KeyDown(Key, Shift);
+    if (Key == 0) return;
+  }
+  TWinControl* focused = form->ActiveControl();
+  if (focused)
+    focused->KeyDown(Key, Shift);
+  else if (!form->KeyPreview())
+    form->KeyDown(Key, Shift);
+}
+
+void TApplication::KeyReleased(TWinControl* Window, Word Key, TShiftState Shift) {
+  if (menuWindow_) return;
+  TForm* form = KeyForm(Window);
+  if (!form || Key == VK_TAB) return;
+  if (form->KeyPreview()) {
+    form->KeyUp(Key, Shift);
+    if (Key == 0) return;
+  }
+  if (TWinControl* focused = form->ActiveControl())
+    focused->KeyUp(Key, Shift);
+  else if (!form->KeyPreview())
+    form->KeyUp(Key, Shift);
+}
+
+void TApplication::CharTyped(TWinControl* Window, char Key) {
+  if (menuWindow_ || Key == '\t') return;
+  TForm* form = KeyForm(Window);
+  if (!form) return;
+  if (form->KeyPreview()) {
+    form->KeyPress(Key);
+    if (Key == 0) return;
+  }
+  if (TWinControl* focused = form->ActiveControl())
+    focused->KeyPress(Key);
+  else if (!form->KeyPreview())
+    form->KeyPress(Key);
 }
 
 }  // namespace lyth

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -14,6 +15,9 @@
 #include "platform/controls/WinControl.h"
 
 namespace lyth {
+
+class TDragManager;
+class TMenuWindow;
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TPosition {
@@ -52,10 +56,35 @@ class TForm : public TCustomControl {
   // Fills the client area with Color.
   void Paint() override;
 
+  // The windowed control that has the focus (nullptr: the form itself). Setting it raises OnExit
+  // of the old one, then OnEnter of the new one.
+  TWinControl* ActiveControl() const { return activeControl_; }
+  void SetActiveControl(TWinControl* Control);
+  // Moves the focus to the next (or previous) TabStop window that can take it, in creation
+  // order, around the end.
+  void SelectNext(bool Forward);
+  // The form sees every key before the focused control does.
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool Value) { keyPreview_ = Value; }
+
+  // The resolution the form was laid out at. A form read from a resource whose PixelsPerInch
+  // differs from the screen's is scaled by the ratio when it has been read (positions, sizes and
+  // font heights; pictures are not) unless Scaled is off; then PixelsPerInch is the screen's.
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  void SetPixelsPerInch(int Value);
+  bool Scaled() const { return scaled_; }
+  void SetScaled(bool Value) { scaled_ = Value; }
+  // Keeps the form's place; scales its client size and its controls.
+  void ChangeScale(int M, int D) override;
+  void Loaded() override;
+  // Used by the framework: a control that goes loses the focus without events.
+  void ForgetActiveControl(TControl* Control) {
+    if (activeControl_ == Control) activeControl_ = nullptr;
+  }
+
   TNotifyEvent OnCreate;
   // Kept for form resources; OnCreate always runs after the resource has been read.
   bool OldCreateOrder = false;
-  int PixelsPerInch = 96;
   int TextHeight = 13;
 
  protected:
@@ -65,6 +94,11 @@ class TForm : public TCustomControl {
  private:
   TFormBorderStyle borderStyle_ = bsSizeable;
   TPosition position_ = poDesigned;
+  TWinControl* activeControl_ = nullptr;
+  bool keyPreview_ = false;
+  int pixelsPerInch_ = 96;
+  bool pixelsPerInchRead_ = false;
+  bool scaled_ = true;
 };
 
 // The program's application object (the global Application). It owns the forms made with
@@ -118,6 +152,16 @@ class TApplication : public TComponent {
   void SetCaptureControl(TControl* Control);
   // The control under the mouse.
   TControl* MouseControl() const { return hover_; }
+  // The topmost enabled control at a screen point in the program's windows (hint and menu
+  // windows left out), nullptr when none.
+  TControl* ControlAtScreen(TPoint P);
+
+  // Dragging inside the program.
+  TDragManager& DragManager() { return *dragManager_; }
+  // The open popup menu's window, nullptr when none.
+  TMenuWindow* MenuWindow() const { return menuWindow_; }
+  // The cursor shape that the window under the mouse shows now.
+  TCursor CurrentCursor() const { return cursor_; }
 
   // Frees every form and the hint window and starts afresh (not terminated, hints on, no main
   // form): for tests and tools that run several sessions in one program.
@@ -131,8 +175,17 @@ class TApplication : public TComponent {
   void MousePressed(TWinControl* Window, TMouseButton Button, TShiftState Shift, int X, int Y);
   void MouseReleased(TWinControl* Window, TMouseButton Button, TShiftState Shift, int X, int Y);
   void MouseLeft(TWinControl* Window);
+  void KeyPressed(TWinControl* Window, Word Key, TShiftState Shift);
+  void KeyReleased(TWinControl* Window, Word Key, TShiftState Shift);
+  void CharTyped(TWinControl* Window, char Key);
+  // A control's cursor or the drag changed: show the cursor again.
+  void CursorChanged();
+  void MenuOpened(TMenuWindow* Window);
+  void MenuClosed(TMenuWindow* Window);
 
  private:
+  bool ContextPopup(TControl* Control, TPoint Screen);
+  TForm* KeyForm(TWinControl* Window);
   TControl* HitTest(TWinControl* Window, TPoint P);
   void SetMouseControl(TControl* Control);
   void HideHint();
@@ -161,6 +214,10 @@ class TApplication : public TComponent {
   TControl* hover_ = nullptr;
   TControl* pressed_ = nullptr;
   TControl* calling_ = nullptr;  // the control being called; cleared when it is destroyed
+  std::unique_ptr<TDragManager> dragManager_;
+  TMenuWindow* menuWindow_ = nullptr;    // owned by its menu
+  TWinControl* cursorWindow_ = nullptr;  // the window the mouse was last reported in
+  TCursor cursor_ = crDefault;
   struct TLastPress {
     std::uint64_t Time = 0;
     TPoint Pos;
@@ -175,6 +232,8 @@ class TScreen {
  public:
   int Width() const;
   int Height() const;
+  // The screen's resolution (the backend's; 96 when the desktop says nothing).
+  int PixelsPerInch() const;
   int FormCount() const { return static_cast<int>(forms_.size()); }
   TForm* Forms(int Index) const { return forms_.at(Index); }
 

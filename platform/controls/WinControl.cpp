@@ -6,6 +6,7 @@
 
 #include "platform/base/Limits.h"
 
+#include "platform/controls/DragDrop.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/SurfaceDC.h"
 
@@ -58,6 +59,7 @@ void TWinControl::CreateWnd() {
   params.Bounds = client.Offset(origin.X, origin.Y);
   params.Decorated = HasCaption(style_);
   params.Popup = (style_ & WS_POPUP) && (exStyle_ & WS_EX_TOOLWINDOW) && !params.Decorated;
+  params.TakesInput = params.Popup && PopupTakesInput();
   params.Title = Caption();
   native_ = Backend().CreateNativeWindow(*this, params);
   nativeVisible_ = false;
@@ -239,6 +241,12 @@ void TWinControl::Realign() {
     ~TGuard() { --n; }
   } guard{aligning_};
   AlignControls(nullptr, r);
+  // The anchored children keep their distances to the client area's edges.
+  const TRect client = ClientRect();
+  const std::vector<TControl*> children = controls_;
+  for (TControl* c : children)
+    if (std::find(controls_.begin(), controls_.end(), c) != controls_.end())
+      c->ApplyAnchors(client);
 }
 
 // Edges move by the children's sizes in 64 bits and stay within the positions a control may have,
@@ -489,6 +497,158 @@ void TWinControl::WndProc(TMessage& Message) {
       break;
   }
   TControl::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard, focus, docking and scaling
+
+void TWinControl::NativeKeyDown(Word Key, TShiftState Shift) {
+  Application->KeyPressed(this, Key, Shift);
+}
+
+void TWinControl::NativeKeyUp(Word Key, TShiftState Shift) {
+  Application->KeyReleased(this, Key, Shift);
+}
+
+void TWinControl::NativeKeyPress(char Key) {
+  Application->CharTyped(this, Key);
+}
+
+void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
+  if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(char& Key) {
+  if (OnKeyPress) OnKeyPress(this, Key);
+}
+
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
+}
+
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+namespace {
+TForm* FormOf(const TControl* Control) {
+  const TControl* top = Control;
+  while (top->Parent()) top = top->Parent();
+  return dynamic_cast<TForm*>(const_cast<TControl*>(top));
+}
+}  // namespace
+
+bool TWinControl::Focused() const {
+  TForm* form = FormOf(this);
+  return form && form->ActiveControl() == this;
+}
+
+void TWinControl::SetFocus() {
+  if (TForm* form = FormOf(this); form && form != this) form->SetActiveControl(this);
+}
+
+int TWinControl::DockClientCount() const {
+  int n = 0;
+  for (TControl* c : controls_)
+    if (c->HostDockSite() == this) ++n;
+  return n;
+}
+
+TControl* TWinControl::DockClients(int Index) const {
+  for (TControl* c : controls_)
+    if (c->HostDockSite() == this && Index-- == 0) return c;
+  throw EPlatformError("dock client index out of range");
+}
+
+void TWinControl::GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos,
+                              bool& CanDock) {
+  if (OnGetSiteInfo) OnGetSiteInfo(this, Client, InfluenceRect, MousePos, CanDock);
+}
+
+void TWinControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) {
+  // Where the dock manager would put it.
+  if (Source && Source->Control()) {
+    TControl* c = Source->Control();
+    TRect area = ClientRect();
+    AdjustClientRect(area);
+    TRect r = {X - Source->Offset.X, Y - Source->Offset.Y, 0, 0};
+    r.Right = r.Left + c->Width();
+    r.Bottom = r.Top + c->Height();
+    Source->DropAlign = alNone;
+    if (useDockManager_) {
+      const int left = X - area.Left, right = area.Right - X;
+      const int top = Y - area.Top, bottom = area.Bottom - Y;
+      const int nearest = std::min({left, right, top, bottom});
+      Source->DropAlign = nearest == left    ? alLeft
+                          : nearest == right ? alRight
+                          : nearest == top   ? alTop
+                                             : alBottom;
+      // The docked control keeps its width (height) but takes at most half the site.
+      const int w = std::min(c->Width(), area.Width() / 2);
+      const int h = std::min(c->Height(), area.Height() / 2);
+      switch (Source->DropAlign) {
+        case alLeft:
+          r = {area.Left, area.Top, area.Left + w, area.Bottom};
+          break;
+        case alRight:
+          r = {area.Right - w, area.Top, area.Right, area.Bottom};
+          break;
+        case alTop:
+          r = {area.Left, area.Top, area.Right, area.Top + h};
+          break;
+        default:
+          r = {area.Left, area.Bottom - h, area.Right, area.Bottom};
+          break;
+      }
+    }
+    const TPoint origin = ClientToScreen({0, 0});
+    Source->DockRect = r.Offset(origin.X, origin.Y);
+  }
+  if (OnDockOver) OnDockOver(this, Source, X, Y, State, Accept);
+}
+
+void TWinControl::DockDrop(TDragDockObject* Source, int X, int Y) {
+  if (!Source || !Source->Control()) return;
+  TControl* c = Source->Control();
+  const TPoint origin = ClientToScreen({0, 0});
+  const TRect r = Source->DockRect.Offset(-origin.X, -origin.Y);
+  c->SetAlign(alNone);
+  c->SetParent(this);
+  c->hostDockSite_ = this;
+  c->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  if (Source->DropAlign != alNone) c->SetAlign(Source->DropAlign);
+  if (OnDockDrop) OnDockDrop(this, Source, X, Y);
+}
+
+bool TWinControl::DoUnDock(TWinControl* NewTarget, TControl* Client) {
+  bool allow = true;
+  if (OnUnDock) OnUnDock(this, Client, NewTarget, allow);
+  return allow;
+}
+
+void TWinControl::ChangeScale(int M, int D) {
+  if (M == D || D == 0) return;
+  ++aligning_;
+  {
+    struct TGuard {
+      int& n;
+      ~TGuard() { --n; }
+    } guard{aligning_};
+    TControl::ChangeScale(M, D);
+    const std::vector<TControl*> children = controls_;
+    for (TControl* c : children) c->ChangeScale(M, D);
+  }
+  Realign();
 }
 
 // ---------------------------------------------------------------------------------------------

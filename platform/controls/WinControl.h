@@ -28,6 +28,20 @@ struct TCreateParams {
 };
 
 class TWindowDC;
+class TWinControl;
+
+using TDockDropEvent = std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y)>;
+// Accept starts true: a dock site takes what is dropped on it unless the handler refuses.
+using TDockOverEvent = std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y,
+                                          TDragState State, bool& Accept)>;
+// Asked of a dock site under the mouse while a control is dragged for docking: InfluenceRect
+// (screen pixels, the site's bounds to start with) is where the site takes it; clearing CanDock
+// refuses it.
+using TGetSiteInfoEvent = std::function<void(TObject* Sender, TControl* DockClient,
+                                             TRect& InfluenceRect, TPoint MousePos, bool& CanDock)>;
+// A docked control is about to leave the site for NewTarget; clearing Allow keeps it.
+using TUnDockEvent =
+    std::function<void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow)>;
 
 // A control with a window. Its surface holds the client area's pixels; a child window (a panel on
 // a form) is copied into its parent's surface after it paints. A top-level window (no parent)
@@ -109,9 +123,54 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
 
   void WndProc(TMessage& Message) override;
 
-  // Accepted for form resources; no docking is done.
+  // Docking: a dock site takes controls dragged with DragKind dkDock as its children. With
+  // UseDockManager the site's dock manager aligns each to the side nearest the drop point;
+  // without, it lies where it was dropped.
+  bool DockSite() const { return dockSite_; }
+  void SetDockSite(bool Value) { dockSite_ = Value; }
   bool UseDockManager() const { return useDockManager_; }
   void SetUseDockManager(bool Value) { useDockManager_ = Value; }
+  // The controls docked into this site.
+  int DockClientCount() const;
+  TControl* DockClients(int Index) const;
+  // What the platform calls; the inherited ones raise the events.
+  virtual void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock);
+  virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
+  // Makes the dragged control a child, placed by the dock manager; then raises OnDockDrop.
+  virtual void DockDrop(TDragDockObject* Source, int X, int Y);
+  // False when the handler keeps the control.
+  virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
+
+  // Focus: a focusable window is enabled and showing. Tab and Shift+Tab move the focus through
+  // the TabStop windows of the form in creation order.
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool Value) { tabStop_ = Value; }
+  virtual bool CanFocus() const;
+  bool Focused() const;
+  void SetFocus();
+  // What the platform calls; the inherited ones raise the events.
+  virtual void DoEnter();
+  virtual void DoExit();
+  virtual void KeyDown(Word& Key, TShiftState Shift);
+  virtual void KeyUp(Word& Key, TShiftState Shift);
+  virtual void KeyPress(char& Key);
+
+  // Scales the window and then its children (alignment waits until all are scaled).
+  void ChangeScale(int M, int D) override;
+
+  TDockDropEvent OnDockDrop;
+  TDockOverEvent OnDockOver;
+  TGetSiteInfoEvent OnGetSiteInfo;
+  TUnDockEvent OnUnDock;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyUp;
+
+  void NativeKeyDown(Word Key, TShiftState Shift) override;
+  void NativeKeyUp(Word Key, TShiftState Shift) override;
+  void NativeKeyPress(char Key) override;
 
  protected:
   virtual void CreateParams(TCreateParams& Params);
@@ -128,6 +187,9 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   virtual void CloseRequested();
   // Shows or hides the native window.
   void ShowNative(bool Visible, bool Activate);
+  // A popup window (WS_POPUP, WS_EX_TOOLWINDOW, no caption) that takes the mouse, as a menu does;
+  // hint windows let it through.
+  virtual bool PopupTakesInput() const { return false; }
 
  private:
   friend class TControl;
@@ -155,6 +217,8 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   bool inPaint_ = false;
   int aligning_ = 0;
   bool useDockManager_ = false;
+  bool dockSite_ = false;
+  bool tabStop_ = true;
   std::vector<std::unique_ptr<TWindowDC>> dcs_;
 };
 

@@ -60,6 +60,7 @@ class THeadlessWindow final : public TNativeWindow {
         client_(Client),
         bounds_(Params.Bounds),
         popup_(Params.Popup),
+        takesInput_(Params.TakesInput),
         decorated_(Params.Decorated && !Params.Popup),
         title_(Params.Title) {
     presented_.Resize(bounds_.Width(), bounds_.Height());
@@ -75,8 +76,8 @@ class THeadlessWindow final : public TNativeWindow {
   }
   TRect Bounds() override { return bounds_; }
   void SetVisible(bool Visible, bool Activate) override {
-    (void)Activate;
     if (Visible && !visible_ && backend_) backend_->Raise(this);
+    if (Visible && Activate && !popup_ && backend_) backend_->focus_ = this;
     visible_ = Visible;
     if (backend_) backend_->Dirty();
   }
@@ -112,6 +113,8 @@ class THeadlessWindow final : public TNativeWindow {
       backend_->capture_ = nullptr;
   }
 
+  void SetCursor(TCursor Cursor) override { cursor_ = Cursor; }
+
   // The outer rectangle, frame included.
   TRect Outer() const {
     if (!decorated_) return bounds_;
@@ -123,7 +126,9 @@ class THeadlessWindow final : public TNativeWindow {
   TNativeWindowClient& client_;
   TRect bounds_;
   bool popup_;
+  bool takesInput_;
   bool decorated_;
+  TCursor cursor_ = crDefault;
   bool visible_ = false;
   bool topmost_ = false;
   std::string title_;
@@ -189,6 +194,7 @@ void THeadlessBackend::Forget(THeadlessWindow* Window) {
   if (hover_ == Window) hover_ = nullptr;
   if (capture_ == Window) capture_ = nullptr;
   if (grab_ == Window) grab_ = nullptr;
+  if (focus_ == Window) focus_ = nullptr;
   Dirty();
 }
 
@@ -247,6 +253,18 @@ TRect THeadlessBackend::LastPresented(TNativeWindow* Window) const {
 }
 TNativeWindow* THeadlessBackend::CaptureWindow() const {
   return capture_;
+}
+TNativeWindow* THeadlessBackend::FocusWindow() const {
+  return focus_;
+}
+TCursor THeadlessBackend::WindowCursor(TNativeWindow* Window) const {
+  THeadlessWindow* w = Cast(Window);
+  return w ? w->cursor_ : crDefault;
+}
+TCursor THeadlessBackend::CursorShape() const {
+  bool inClient = false;
+  THeadlessWindow* w = Target(cursor_, inClient);
+  return w && inClient ? w->cursor_ : crDefault;
 }
 
 TPixelView THeadlessBackend::PresentedPixels(TNativeWindow* Window) {
@@ -328,6 +346,17 @@ void THeadlessBackend::Click(int X, int Y, TMouseButton Button) {
   Press(Button);
   Release(Button);
 }
+void THeadlessBackend::KeyDown(Word Key) {
+  queue_.push_back({TKind::KeyDown, 0, 0, mbLeft, nullptr, Key});
+}
+void THeadlessBackend::KeyUp(Word Key) {
+  queue_.push_back({TKind::KeyUp, 0, 0, mbLeft, nullptr, Key});
+}
+void THeadlessBackend::TypeKey(Word Key, char Char) {
+  KeyDown(Key);
+  if (Char) queue_.push_back({TKind::Char, 0, 0, mbLeft, nullptr, Key, Char});
+  KeyUp(Key);
+}
 void THeadlessBackend::CloseWindow(TNativeWindow* Window) {
   THeadlessWindow* w = Cast(Window);
   if (!w) throw EPlatformError("not a window of the headless backend");
@@ -339,6 +368,9 @@ TShiftState THeadlessBackend::Shift() const {
   if (buttons_[mbLeft]) s.Include(ssLeft);
   if (buttons_[mbRight]) s.Include(ssRight);
   if (buttons_[mbMiddle]) s.Include(ssMiddle);
+  if (shiftDown_) s.Include(ssShift);
+  if (ctrlDown_) s.Include(ssCtrl);
+  if (altDown_) s.Include(ssAlt);
   return s;
 }
 
@@ -346,8 +378,8 @@ THeadlessWindow* THeadlessBackend::WindowAt(TPoint P, bool& InClient) const {
   auto order = ZOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     THeadlessWindow* w = *it;
-    // Hint pop-ups are transparent to the mouse.
-    if (!w->visible_ || w->popup_) continue;
+    // Hint pop-ups are transparent to the mouse; menus are not.
+    if (!w->visible_ || (w->popup_ && !w->takesInput_)) continue;
     if (w->Outer().Contains(P)) {
       InClient = w->bounds_.Contains(P);
       return w;
@@ -388,6 +420,7 @@ void THeadlessBackend::Deliver(const TEvent& Event) {
       buttons_[Event.Button] = true;
       if (!target || !inClient) break;
       grab_ = target;
+      if (!target->popup_) focus_ = target;
       target->client_.NativeMouseDown(Event.Button, Shift(), cursor_.X - target->bounds_.Left,
                                       cursor_.Y - target->bounds_.Top);
       break;
@@ -404,6 +437,22 @@ void THeadlessBackend::Deliver(const TEvent& Event) {
     }
     case TKind::Close:
       if (Event.Window) Event.Window->client_.NativeClose();
+      break;
+    case TKind::KeyDown:
+    case TKind::KeyUp: {
+      const bool down = Event.Kind == TKind::KeyDown;
+      if (Event.Key == VK_SHIFT) shiftDown_ = down;
+      if (Event.Key == VK_CONTROL) ctrlDown_ = down;
+      if (Event.Key == VK_MENU) altDown_ = down;
+      if (!focus_) break;
+      if (down)
+        focus_->client_.NativeKeyDown(Event.Key, Shift());
+      else
+        focus_->client_.NativeKeyUp(Event.Key, Shift());
+      break;
+    }
+    case TKind::Char:
+      if (focus_) focus_->client_.NativeKeyPress(Event.Char);
       break;
   }
 }

@@ -46,6 +46,15 @@ class THeadlessBackend final : public TBackend {
   // TimeoutMs; a loop that waits more than ten virtual minutes with nothing queued is stopped
   // with EPlatformError, since no input can ever come.
   bool DispatchEvents(int TimeoutMs) override;
+  int DoubleClickTime() override { return doubleClickTime_; }
+  int DoubleClickDistance() override { return doubleClickDistance_; }
+  int PixelsPerInch() override { return pixelsPerInch_; }
+
+  // The desktop's settings a test chooses (500 ms, 4 pixels and 96 pixels an inch to start
+  // with); set them before the windows are made.
+  void SetDoubleClickTime(int Ms) { doubleClickTime_ = Ms; }
+  void SetDoubleClickDistance(int Pixels) { doubleClickDistance_ = Pixels; }
+  void SetPixelsPerInch(int Value) { pixelsPerInch_ = Value; }
 
   // Input, queued in order and delivered one event at a time by the application's loop. The
   // mouse goes to the window that has the capture, else to the window under the cursor; hint
@@ -55,6 +64,12 @@ class THeadlessBackend final : public TBackend {
   void Release(TMouseButton Button = mbLeft);
   // MoveMouse, Press, Release.
   void Click(int X, int Y, TMouseButton Button = mbLeft);
+  // The keyboard, to the window that has the focus (the last one shown activated or pressed
+  // on). Shift, Ctrl and Alt held down are in the state of later events.
+  void KeyDown(Word Key);
+  void KeyUp(Word Key);
+  // KeyDown, the character it types (none for 0), KeyUp.
+  void TypeKey(Word Key, char Char = 0);
   // The user closes the window (its close box).
   void CloseWindow(TNativeWindow* Window);
   // Queued events not yet delivered.
@@ -87,16 +102,24 @@ class THeadlessBackend final : public TBackend {
   int PresentCount(TNativeWindow* Window) const;
   TRect LastPresented(TNativeWindow* Window) const;
   TNativeWindow* CaptureWindow() const;
+  // The window that gets the keyboard.
+  TNativeWindow* FocusWindow() const;
+  // The cursor shape the user sees now: that of the window with the capture, else of the window
+  // under the pointer (crDefault over the desktop).
+  TCursor CursorShape() const;
+  TCursor WindowCursor(TNativeWindow* Window) const;
 
  private:
   friend class THeadlessWindow;
-  enum class TKind { Move, Press, Release, Close };
+  enum class TKind { Move, Press, Release, Close, KeyDown, KeyUp, Char };
   struct TEvent {
     TKind Kind;
     int X = 0;
     int Y = 0;
     TMouseButton Button = mbLeft;
     THeadlessWindow* Window = nullptr;
+    Word Key = 0;
+    char Char = 0;
   };
   class THeadlessScreen;
 
@@ -117,6 +140,13 @@ class THeadlessBackend final : public TBackend {
   std::uint64_t idleWaited_ = 0;
   TPoint cursor_;
   bool buttons_[3] = {false, false, false};
+  bool shiftDown_ = false;
+  bool ctrlDown_ = false;
+  bool altDown_ = false;
+  THeadlessWindow* focus_ = nullptr;
+  int doubleClickTime_ = 500;
+  int doubleClickDistance_ = 4;
+  int pixelsPerInch_ = 96;
   std::deque<TEvent> queue_;
   std::vector<THeadlessWindow*> windows_;  // bottom first
   THeadlessWindow* hover_ = nullptr;

@@ -1,0 +1,139 @@
+// Popup menus: TPopupMenu with its TMenuItem entries, shown in a plain menu window at the pointer.
+// The window closes on a click outside it or Escape; an item runs on a release over it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/components/Component.h"
+#include "platform/controls/WinControl.h"
+
+namespace lyth {
+
+class TPopupMenu;
+class TMenuWindow;
+
+// One entry. Caption "-" is a separator line; "&" marks the next character as the accelerator
+// (underlined; "&&" is a plain "&").
+class TMenuItem : public TComponent {
+ public:
+  explicit TMenuItem(TComponent* AOwner);
+  ~TMenuItem() override;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& Value) { caption_ = Value; }
+  bool Checked() const { return checked_; }
+  void SetChecked(bool Value) { checked_ = Value; }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool Value) { enabled_ = Value; }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool Value) { visible_ = Value; }
+  bool IsLine() const { return caption_ == "-"; }
+
+  // The menu the item is in (nullptr: none).
+  TPopupMenu* Menu() const { return menu_; }
+  // A form puts an item into the menu it is nested in.
+  void SetParentComponent(TComponent* Value) override;
+  TComponent* GetParentComponent() const override;
+
+  // Raises OnClick.
+  virtual void Click();
+  TNotifyEvent OnClick;
+
+ private:
+  friend class TPopupMenu;
+  TPopupMenu* menu_ = nullptr;
+  std::string caption_;
+  bool checked_ = false;
+  bool enabled_ = true;
+  bool visible_ = true;
+};
+
+class TPopupMenu : public TComponent {
+ public:
+  explicit TPopupMenu(TComponent* AOwner);
+  ~TPopupMenu() override;
+
+  // The items in order (not owned: their owner frees them, and they leave the menu then).
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMenuItem* Items(int Index) const { return items_.at(Index); }
+  void Add(TMenuItem* Item);
+  void Remove(TMenuItem* Item);
+
+  // Raises OnPopup, then shows the menu with its top-left at the screen point (moved to stay on
+  // the screen), topmost and without taking the focus from the form.
+  virtual void Popup(int X, int Y);
+  // Closes the menu when it is shown.
+  void CloseUp();
+  bool Showing() const;
+  // The menu window while shown (nullptr otherwise).
+  TMenuWindow* Window() const { return window_.get(); }
+  // The control whose right press opened the menu.
+  TControl* PopupComponent() const { return popupComponent_; }
+  void SetPopupComponent(TControl* Value) { popupComponent_ = Value; }
+
+  TNotifyEvent OnPopup;
+
+ private:
+  friend class TControl;
+  friend class TMenuWindow;
+  void AddClient(TControl* Control);
+  void RemoveClient(TControl* Control);
+  // The window asks to close (an item ran, a click outside, Escape); Item runs after.
+  void Closed(TMenuItem* Item);
+
+  std::vector<TMenuItem*> items_;
+  std::vector<TControl*> clients_;  // controls whose PopupMenu this is
+  TControl* popupComponent_ = nullptr;
+  std::unique_ptr<TMenuWindow> window_;
+};
+
+// The window a shown popup menu lives in: the platform's plain menu look (menu colour, a raised
+// frame, the selected item in the highlight colours, disabled items greyed, check marks,
+// separators, the accelerator underlined). It holds the pointer while shown.
+class TMenuWindow : public TCustomControl {
+ public:
+  TMenuWindow(TPopupMenu& Menu);
+  ~TMenuWindow() override;
+
+  TPopupMenu& Menu() const { return menu_; }
+  // The item at a client point, nullptr for none (or a separator).
+  TMenuItem* ItemAt(TPoint P);
+  // The client rectangle of an item, empty when it is hidden.
+  TRect ItemRect(TMenuItem* Item);
+  TMenuItem* Selected() const { return selected_; }
+
+  void Paint() override;
+  // Input from the application while the menu is open (client pixels; outside presses close it).
+  void MenuMouseMove(int X, int Y);
+  void MenuMouseDown(int X, int Y);
+  void MenuMouseUp(int X, int Y);
+  void MenuKeyDown(Word Key);
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  bool PopupTakesInput() const override { return true; }
+
+ private:
+  friend class TPopupMenu;
+  void Layout();
+  void Select(TMenuItem* Item);
+  void Run(TMenuItem* Item);
+
+  TPopupMenu& menu_;
+  TMenuItem* selected_ = nullptr;
+  bool moved_ = false;  // the pointer moved since the menu opened
+  TPoint openedAt_;
+  struct TEntry {
+    TMenuItem* Item;
+    TRect Rect;
+  };
+  std::vector<TEntry> entries_;
+};
+
+// The caption without its accelerator marks, and the index of the underlined character (-1 for
+// none).
+std::string StripAccelerator(const std::string& Caption, int& Underlined);
+
+}  // namespace lyth
