@@ -369,17 +369,17 @@ TEST(FontDraw, WritesOnlyInsideClipAndView) {
   Engine().Draw(font, "W", none, {0, 0, 10, 10}, 0, 0, clWhite);
 }
 
-TEST(FontDraw, Windows1252CharactersHaveTheirGlyphs) {
+TEST(FontDraw, UnicodeCharactersHaveTheirGlyphs) {
   TFontRequest font{"Arial", -20, {}};
-  // Euro sign, curly quotes, Y with diaeresis and e acute against the unassigned 0x81.
-  auto notdef = Ink(font, "\x81", 40, 30, 2, 2);
-  for (const char* s : {"\x80", "\x93", "\x9F", "\xE9"}) {
-    SCOPED_TRACE(int(static_cast<unsigned char>(s[0])));
+  // Euro sign, curly quote, Y with diaeresis and e acute (UTF-8) against the control U+0081.
+  auto notdef = Ink(font, "\xC2\x81", 40, 30, 2, 2);
+  for (const char* s : {"\u20AC", "\u201C", "\u0178", "\u00E9"}) {
+    SCOPED_TRACE(s);
     auto ink = Ink(font, s, 40, 30, 2, 2);
     EXPECT_FALSE(ink.empty());
     EXPECT_NE(ink, notdef);
   }
-  EXPECT_NE(Ink(font, "\x80", 40, 30, 2, 2), Ink(font, "\x93", 40, 30, 2, 2));
+  EXPECT_NE(Ink(font, "\u20AC", 40, 30, 2, 2), Ink(font, "\u201C", 40, 30, 2, 2));
 }
 
 // --- caching -------------------------------------------------------------------------------

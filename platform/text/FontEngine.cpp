@@ -1,5 +1,6 @@
 // Text through FreeType: fontconfig matching (own substitution rules first), Windows-style cell
-// metrics, monochrome glyphs drawn from an LRU cache of rendered bitmaps.
+// metrics, monochrome glyphs drawn from an LRU cache of rendered bitmaps. UTF-8 text is laid out
+// by the shaper; characters the font's face lacks come from fallback faces.
 #include "platform/text/FontEngine.h"
 
 #include <fontconfig/fontconfig.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "platform/base/Errors.h"
 #include "platform/base/Platform.h"
 #include "platform/text/FontConfigText.h"
+#include "platform/text/FontFallback.h"
+#include "platform/text/Shaper.h"
 
 namespace lyth {
 
@@ -33,20 +37,10 @@ constexpr int kMaxCellPixels = 4000;  // the same bound for positive (cell) heig
 constexpr std::size_t kDefaultGlyphCacheBytes = std::size_t(8) << 20;
 constexpr std::size_t kGlyphOverheadBytes = 96;  // list node, index entry, bookkeeping
 constexpr std::size_t kMaxCachedRequests = 512;
+constexpr std::size_t kMaxCachedFallbacks = 4096;  // font + character -> fallback face
 
 constexpr unsigned kSynthBold = 1;
 constexpr unsigned kSynthItalic = 2;
-
-// Windows-1252 0x80..0x9F; the five unassigned codes keep their own value (C1 controls).
-constexpr std::array<char32_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t Cp1252ToUnicode(unsigned char c) {
-  if (c >= 0x80 && c <= 0x9F) return kCp1252High[c - 0x80];
-  return c;
-}
 
 bool IsLatinLetter(char32_t u) {
   return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
@@ -65,8 +59,11 @@ int CeilMulDiv(long long a, long long b, long long c) {
 struct TFace {
   FT_Face Face = nullptr;
   unsigned Id = 0;
-  std::string Name;                       // "Family Style"
-  std::array<FT_UInt, 256> GlyphOf = {};  // Windows-1252 code -> glyph index
+  std::string Name;  // "Family Style"
+  std::string File;  // font file and face index in it
+  int Index = 0;
+  bool Symbol = false;                    // a symbol character map (codes at U+F000)
+  std::array<FT_UInt, 256> GlyphOf = {};  // U+0000..U+00FF -> glyph index
   bool Latin = false;
   bool Bold = false;  // the face's own design, not what fontconfig reports after synthesis
   bool Italic = false;
@@ -101,6 +98,11 @@ struct TInstance {
   int UnderlineThickness = 1;
   int StrikeoutTop = 0;  // rows below the baseline (negative = above)
   int StrikeoutThickness = 1;
+  // The faces text is drawn from: [0] is Face, the others fallback faces taken for characters
+  // Face lacks, in the order they were first needed.
+  std::vector<TFaceChoice> Slots;
+  std::string Family;  // the name and style fallback faces are sorted for
+  bool Bold = false, Italic = false;
 };
 
 // A rendered monochrome glyph: one byte a pixel, 1 where the glyph covers it, rows top to bottom.
@@ -178,6 +180,12 @@ struct TFontEngine::Impl {
       if (Config) FcConfigDestroy(Config);
     }
   } Config;
+  std::unique_ptr<text::TFontFallback> Fallback;
+  // Font name, style and character -> the fallback face drawn for it (no face: nobody has it).
+  std::unordered_map<std::string, TFaceChoice> FallbackChoices;
+  text::TShaper Shaper;
+  std::vector<text::TPlacedGlyph> Placed;   // the layout being drawn
+  std::vector<const TGlyph*> PlacedGlyphs;  // their cached glyphs, while nothing was evicted
 
   std::map<std::pair<std::string, int>, std::unique_ptr<TFace>> Faces;
   std::unordered_map<std::string, TFaceChoice> Choices;  // name + style -> face
@@ -188,6 +196,7 @@ struct TFontEngine::Impl {
   std::unordered_map<std::uint64_t, TGlyphList::iterator> GlyphIndex;
   std::size_t GlyphBytes = 0;
   std::size_t GlyphLimit = kDefaultGlyphCacheBytes;
+  std::uint64_t Evictions = 0;
 
   TFontEngineStats Counters;
 
@@ -198,6 +207,7 @@ struct TFontEngine::Impl {
     }
     Config.Config = FcConfigCreate();
     if (!Config.Config) throw EPlatformError("text: fontconfig could not create a configuration");
+    Fallback = std::make_unique<text::TFontFallback>(Config.Config);
     // Our substitution rules come first, so they see the names before the system's rules do.
     if (!FcConfigParseAndLoadFromMemory(
             Config.Config, reinterpret_cast<const FcChar8*>(text::kLythFontsConf), FcTrue))
@@ -233,9 +243,12 @@ struct TFontEngine::Impl {
     // Character map: Unicode, or a symbol map at U+F000 as the platform's symbol fonts use.
     bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
     bool symbol = !unicode && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
+    f->File = file;
+    f->Index = index;
+    f->Symbol = symbol;
     f->Latin = true;
     for (int c = 0; c < 256; ++c) {
-      char32_t u = Cp1252ToUnicode(static_cast<unsigned char>(c));
+      char32_t u = char32_t(c);
       FT_UInt gi = FT_Get_Char_Index(face, symbol ? FT_ULong(0xF000 + c) : FT_ULong(u));
       f->GlyphOf[std::size_t(c)] = gi;
       if (IsLatinLetter(u) && gi == 0) f->Latin = false;
@@ -374,21 +387,118 @@ struct TFontEngine::Impl {
     in.UnderlineTop = std::clamp(top, 1, std::max(1, in.Descent - in.UnderlineThickness));
     in.StrikeoutThickness = std::max(1, RoundToInt(f.StrikeoutSize * scale));
     in.StrikeoutTop = -std::max(1, RoundToInt(f.StrikeoutPosition * scale));
+    in.Slots.push_back(choice);
+    in.Family = request.Name.empty() ? "sans-serif" : request.Name;
+    in.Bold = request.Style.Contains(fsBold);
+    in.Italic = request.Style.Contains(fsItalic);
     if (Instances.size() >= kMaxCachedRequests) Instances.clear();
     return Instances.emplace(request, in).first->second;
   }
 
+  // --- fallback ------------------------------------------------------------------------------
+
+  static FT_UInt GlyphIndexOf(const TFace& face, char32_t c) {
+    if (c < 256) return face.GlyphOf[c];
+    return face.Symbol ? 0 : FT_Get_Char_Index(face.Face, FT_ULong(c));
+  }
+
+  // The slot of the face to draw c from when the font's own face lacks it: the previous
+  // character's fallback face if it has c, otherwise the best face fontconfig sorts for the font
+  // and c; 0 (the font's face and its missing-glyph box) when no installed face has it.
+  int FallbackSlot(TInstance& in, char32_t c, int previous) {
+    if (previous > 0 && GlyphIndexOf(*in.Slots[std::size_t(previous)].Face, c)) return previous;
+    std::string key = in.Family;
+    key += '\0';
+    key += char('0' + (in.Bold ? 1 : 0) + (in.Italic ? 2 : 0));
+    key.append(reinterpret_cast<const char*>(&c), sizeof c);
+    auto it = FallbackChoices.find(key);
+    if (it == FallbackChoices.end()) {
+      TFaceChoice found;
+      Fallback->Find(in.Family, in.Bold, in.Italic, c, [&](const std::string& file, int index) {
+        TFace* face = OpenFace(file, index);
+        if (!face || !GlyphIndexOf(*face, c)) return false;
+        found = Choose(face, in.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+                       in.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        return true;
+      });
+      if (FallbackChoices.size() >= kMaxCachedFallbacks) FallbackChoices.clear();
+      it = FallbackChoices.emplace(std::move(key), found).first;
+    }
+    const TFaceChoice& choice = it->second;
+    if (!choice.Face) return 0;
+    for (std::size_t s = 1; s < in.Slots.size(); ++s)
+      if (in.Slots[s].Face == choice.Face && in.Slots[s].Synth == choice.Synth) return int(s);
+    in.Slots.push_back(choice);
+    return int(in.Slots.size() - 1);
+  }
+
+  // The engine's faces as the shaper sees them.
+  struct TSource final : text::TGlyphSource {
+    Impl& Engine;
+    TInstance& In;
+    // The glyphs whose advances were asked, in order: one for each placed glyph.
+    std::vector<const TGlyph*>* Seen = nullptr;
+    TSource(Impl& engine, TInstance& in) : Engine(engine), In(in) {}
+    int SlotFor(char32_t c, int previous) override {
+      if (GlyphIndexOf(*In.Slots[0].Face, c)) return 0;
+      return Engine.FallbackSlot(In, c, previous);
+    }
+    int Simple(char32_t c, int previous, int& slot, unsigned& glyph) override {
+      glyph = GlyphIndexOf(*In.Slots[0].Face, c);
+      slot = 0;
+      if (!glyph && !(c < 0x20 || (c >= 0x7F && c <= 0x9F))) {
+        slot = Engine.FallbackSlot(In, c, previous);
+        glyph = GlyphIndexOf(*In.Slots[std::size_t(slot)].Face, c);
+      }
+      return Advance(slot, glyph);
+    }
+    bool Has(int slot, char32_t c) override {
+      return GlyphIndexOf(*In.Slots[std::size_t(slot)].Face, c) != 0;
+    }
+    unsigned GlyphIndex(int slot, char32_t c) override {
+      return GlyphIndexOf(*In.Slots[std::size_t(slot)].Face, c);
+    }
+    int Advance(int slot, unsigned glyph) override {
+      const TGlyph& g = Engine.Glyph(In, slot, glyph);
+      if (Seen) Seen->push_back(&g);
+      return g.Advance;
+    }
+    void FaceFile(int slot, std::string& file, int& index) override {
+      file = In.Slots[std::size_t(slot)].Face->File;
+      index = In.Slots[std::size_t(slot)].Face->Index;
+    }
+    int Ppem() override { return In.Ppem; }
+  };
+
+  // Lays Text out into Placed and returns its advance width. PlacedGlyphs holds the cached glyph
+  // of each placed one, or nothing when the cache had to drop glyphs meanwhile (they are fetched
+  // again one by one then).
+  [[gnu::noinline]] long long LayOut(TInstance& in, std::string_view text) {
+    TSource source(*this, in);
+    PlacedGlyphs.clear();
+    source.Seen = &PlacedGlyphs;
+    const std::uint64_t evictions = Evictions;
+    const long long width = Shaper.Layout(text, source, Placed);
+    // A layout that gave up its plain pass for shaping saw more glyphs than it placed.
+    if (Evictions != evictions || PlacedGlyphs.size() != Placed.size()) PlacedGlyphs.clear();
+    return width;
+  }
+
+  template <typename TSink, typename TRows>
+  void Spans(const TFontRequest& Font, std::string_view Text, const TRect& Clip, int X, int Y,
+             TSink&& sink, TRows&& rows);
+
   // --- glyphs --------------------------------------------------------------------------------
 
-  const TGlyph& Glyph(const TInstance& in, unsigned char c) {
-    FT_UInt gi = in.Face->GlyphOf[c];
-    std::uint64_t key = (std::uint64_t(in.Face->Id) << 34) | (std::uint64_t(in.Synth) << 32) |
+  const TGlyph& Glyph(const TInstance& in, int slot, FT_UInt gi) {
+    const TFaceChoice& from = in.Slots[std::size_t(slot)];
+    std::uint64_t key = (std::uint64_t(from.Face->Id) << 34) | (std::uint64_t(from.Synth) << 32) |
                         (std::uint64_t(in.Ppem) << 16) | std::uint64_t(gi & 0xFFFF);
     if (auto it = GlyphIndex.find(key); it != GlyphIndex.end()) {
       Lru.splice(Lru.begin(), Lru, it->second);
       return it->second->second;
     }
-    TGlyph g = Render(in, gi);
+    TGlyph g = Render(*from.Face, from.Synth, in.Ppem, gi);
     std::size_t bytes = g.Bits.size() + kGlyphOverheadBytes;
     Lru.emplace_front(key, std::move(g));
     GlyphIndex.emplace(key, Lru.begin());
@@ -404,21 +514,22 @@ struct TFontEngine::Impl {
       GlyphBytes -= last.second.Bits.size() + kGlyphOverheadBytes;
       GlyphIndex.erase(last.first);
       Lru.pop_back();
+      ++Evictions;
     }
   }
 
-  TGlyph Render(const TInstance& in, FT_UInt gi) {
+  TGlyph Render(TFace& from, unsigned synth, int ppem, FT_UInt gi) {
     ++Counters.GlyphRenders;
     TGlyph g;
-    FT_Face face = in.Face->Face;
-    if (in.Face->CurrentPpem != in.Ppem) {
-      if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(in.Ppem)) != 0) return g;
-      in.Face->CurrentPpem = in.Ppem;
+    FT_Face face = from.Face;
+    if (from.CurrentPpem != ppem) {
+      if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem)) != 0) return g;
+      from.CurrentPpem = ppem;
     }
     if (FT_Load_Glyph(face, gi, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return g;
     FT_GlyphSlot slot = face->glyph;
-    if (in.Synth & kSynthBold) FT_GlyphSlot_Embolden(slot);
-    if (in.Synth & kSynthItalic) FT_GlyphSlot_Oblique(slot);
+    if (synth & kSynthBold) FT_GlyphSlot_Embolden(slot);
+    if (synth & kSynthItalic) FT_GlyphSlot_Oblique(slot);
     g.Advance = int((slot->advance.x + 32) >> 6);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
     const FT_Bitmap& bm = slot->bitmap;
@@ -449,43 +560,33 @@ struct TClip {
 
 }  // namespace
 
-TFontEngine& TFontEngine::Instance() {
-  return TPlatform::Instance().FontEngine.Get<TFontEngine>([] { return new TFontEngine; });
-}
-
-TFontEngine::TFontEngine() : impl_(std::make_unique<Impl>()) {}
-TFontEngine::~TFontEngine() = default;
-
-TSize TFontEngine::Measure(const TFontRequest& Font, std::string_view Text) {
-  const TInstance& in = impl_->Get(Font);
-  long long width = 0;
-  for (char ch : Text) width += impl_->Glyph(in, static_cast<unsigned char>(ch)).Advance;
-  return {int(std::clamp<long long>(width, 0, INT_MAX)), in.Ascent + in.Descent};
-}
-
-void TFontEngine::Spans(const TFontRequest& Font, std::string_view Text, const TRect& Clip, int X,
-                        int Y, TSpanSink Sink, void* Context, TRowSink Rows) {
+// Calls sink(y, x0, x1) for each horizontal run of glyph, underline and strike-out pixels inside
+// Clip; with rows given (not nullptr), glyph rows go to rows(y, x0, coverage, count) whole instead
+// (coverage 0 or 1 a pixel). A template, so that the sinks are compiled into the loops.
+template <typename TSink, typename TRows>
+void TFontEngine::Impl::Spans(const TFontRequest& Font, std::string_view Text, const TRect& Clip,
+                              int X, int Y, TSink&& sink, TRows&& rows) {
   if (Text.empty()) return;
   const TClip clip{Clip.Left, Clip.Top, Clip.Right, Clip.Bottom};
   if (clip.Right <= clip.Left || clip.Bottom <= clip.Top) return;
 
-  const TInstance& in = impl_->Get(Font);
+  TInstance& in = Get(Font);
   const long long baseline = (long long)Y + in.Ascent;
-  long long pen = X;
-  for (char ch : Text) {
-    const TGlyph& gl = impl_->Glyph(in, static_cast<unsigned char>(ch));
-    const long long gx = pen + gl.Left;
-    const long long gy = baseline - gl.Top;
-    pen += gl.Advance;
+  const long long pen = X + LayOut(in, Text);
+  const bool seen = !PlacedGlyphs.empty();
+  for (std::size_t i = 0; i < Placed.size(); ++i) {
+    const text::TPlacedGlyph& placed = Placed[i];
+    const TGlyph& gl = seen ? *PlacedGlyphs[i] : Glyph(in, placed.Slot, placed.Glyph);
+    const long long gx = X + placed.X + gl.Left;
+    const long long gy = baseline + placed.Y - gl.Top;
     const long long r0 = std::max<long long>(0, clip.Top - gy);
     const long long r1 = std::min<long long>(gl.Rows, clip.Bottom - gy);
     const long long c0 = std::max<long long>(0, clip.Left - gx);
     const long long c1 = std::min<long long>(gl.Width, clip.Right - gx);
-    if (Rows) {
+    if constexpr (!std::is_same_v<std::decay_t<TRows>, std::nullptr_t>) {
       // The caller takes whole glyph rows.
       for (long long row = r0; row < r1; ++row)
-        Rows(Context, int(gy + row), int(gx + c0), gl.Bits.data() + row * gl.Pitch + c0,
-             int(c1 - c0));
+        rows(int(gy + row), int(gx + c0), gl.Bits.data() + row * gl.Pitch + c0, int(c1 - c0));
       continue;
     }
     for (long long row = r0; row < r1; ++row) {
@@ -498,7 +599,7 @@ void TFontEngine::Spans(const TFontRequest& Font, std::string_view Text, const T
         }
         const long long start = col;
         while (col < c1 && bits[col]) ++col;
-        Sink(Context, int(gy + row), int(gx + start), int(gx + col));
+        sink(int(gy + row), int(gx + start), int(gx + col));
       }
     }
   }
@@ -508,10 +609,24 @@ void TFontEngine::Spans(const TFontRequest& Font, std::string_view Text, const T
     const long long y0 = std::max(top, clip.Top), y1 = std::min(top + thickness, clip.Bottom);
     const long long x0 = std::max<long long>(X, clip.Left), x1 = std::min(pen, clip.Right);
     if (x1 <= x0) return;
-    for (long long y = y0; y < y1; ++y) Sink(Context, int(y), int(x0), int(x1));
+    for (long long y = y0; y < y1; ++y) sink(int(y), int(x0), int(x1));
   };
   if (Font.Style.Contains(fsUnderline)) line(baseline + in.UnderlineTop, in.UnderlineThickness);
   if (Font.Style.Contains(fsStrikeOut)) line(baseline + in.StrikeoutTop, in.StrikeoutThickness);
+}
+
+TFontEngine& TFontEngine::Instance() {
+  return TPlatform::Instance().FontEngine.Get<TFontEngine>([] { return new TFontEngine; });
+}
+
+TFontEngine::TFontEngine() : impl_(std::make_unique<Impl>()) {}
+TFontEngine::~TFontEngine() = default;
+
+TSize TFontEngine::Measure(const TFontRequest& Font, std::string_view Text) {
+  TInstance& in = impl_->Get(Font);
+  Impl::TSource source(*impl_, in);
+  const long long width = impl_->Shaper.Layout(Text, source, impl_->Placed);
+  return {int(std::clamp<long long>(width, 0, INT_MAX)), in.Ascent + in.Descent};
 }
 
 void TFontEngine::Draw(const TFontRequest& Font, std::string_view Text, const TPixelView& Dest,
@@ -522,10 +637,10 @@ void TFontEngine::Draw(const TFontRequest& Font, std::string_view Text, const TP
     std::uint8_t B, G, R;
   } context{Dest, GetBValue(Rgb), GetGValue(Rgb), GetRValue(Rgb)};
   const TRect clip = IntersectRect(Clip, {0, 0, Dest.Width, Dest.Height});
-  Spans(
+  impl_->Spans(
       Font, Text, clip, X, Y,
-      [](void* c, int y, int x0, int x1) {
-        auto& ctx = *static_cast<TContext*>(c);
+      [&context](int y, int x0, int x1) {
+        auto& ctx = context;
         std::uint8_t* p = ctx.View.At(x0, y);
         for (int x = x0; x < x1; ++x, p += ctx.View.PixelBytes) {
           p[0] = ctx.B;
@@ -533,7 +648,7 @@ void TFontEngine::Draw(const TFontRequest& Font, std::string_view Text, const TP
           p[2] = ctx.R;
         }
       },
-      &context);
+      nullptr);
 }
 
 void TFontEngine::DrawMask(const TFontRequest& Font, std::string_view Text, std::uint8_t* Bits,
@@ -545,15 +660,14 @@ void TFontEngine::DrawMask(const TFontRequest& Font, std::string_view Text, std:
     std::ptrdiff_t Stride;
     std::uint8_t Value;
   } context{Bits, Stride, Value};
-  Spans(
+  impl_->Spans(
       Font, Text, Clip, X, Y,
-      [](void* c, int y, int x0, int x1) {
-        auto& ctx = *static_cast<TContext*>(c);
+      [&context](int y, int x0, int x1) {
+        auto& ctx = context;
         std::memset(ctx.Bits + y * ctx.Stride + x0, ctx.Value, std::size_t(x1 - x0));
       },
-      &context,
-      [](void* c, int y, int x0, const std::uint8_t* coverage, int count) {
-        auto& ctx = *static_cast<TContext*>(c);
+      [&context](int y, int x0, const std::uint8_t* coverage, int count) {
+        auto& ctx = context;
         std::uint8_t* __restrict out = ctx.Bits + y * ctx.Stride + x0;
         const std::uint8_t value = ctx.Value;
         for (int i = 0; i < count; ++i) out[i] = coverage[i] ? value : out[i];
@@ -573,10 +687,22 @@ TFontMetrics TFontEngine::Metrics(const TFontRequest& Font) {
   return {in.Ppem, in.Ascent, in.Descent};
 }
 
+std::vector<TLaidGlyph> TFontEngine::Layout(const TFontRequest& Font, std::string_view Text) {
+  TInstance& in = impl_->Get(Font);
+  Impl::TSource source(*impl_, in);
+  impl_->Shaper.Layout(Text, source, impl_->Placed);
+  std::vector<TLaidGlyph> out;
+  for (const text::TPlacedGlyph& p : impl_->Placed)
+    out.push_back({in.Slots[std::size_t(p.Slot)].Face->Name, p.Glyph, p.Character, int(p.X), p.Y});
+  return out;
+}
+
 TFontEngineStats TFontEngine::Stats() const {
   TFontEngineStats s = impl_->Counters;
   s.CachedGlyphs = impl_->Lru.size();
   s.GlyphCacheBytes = impl_->GlyphBytes;
+  s.FallbackSorts = impl_->Fallback->Sorts();
+  s.ShapedTexts = impl_->Shaper.ShapedTexts();
   return s;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/Errors.h"
 #include "platform/base/FontStyles.h"
@@ -30,6 +31,17 @@ struct TFontMetrics {
   int CellHeight() const { return Ascent + Descent; }
 };
 
+// A glyph of a laid-out text: the face it comes from ("Family Style"), its index there (0 is the
+// face's missing-glyph box), the character it shows (counted from the text's start; the first
+// one of a cluster), and its pen position from the text's start on the baseline.
+struct TLaidGlyph {
+  std::string Face;
+  unsigned Glyph = 0;
+  std::size_t Character = 0;
+  int X = 0;
+  int Y = 0;
+};
+
 // Work counters of the engine, for checking that the caches do their job.
 struct TFontEngineStats {
   std::uint64_t Resolutions = 0;    // name + style matched through fontconfig
@@ -37,10 +49,17 @@ struct TFontEngineStats {
   std::uint64_t GlyphRenders = 0;   // glyphs loaded and rasterised by FreeType
   std::size_t CachedGlyphs = 0;     // glyph bitmaps held now
   std::size_t GlyphCacheBytes = 0;  // their approximate memory
+  std::uint64_t FallbackSorts = 0;  // fontconfig sorts for characters a face lacks
+  std::uint64_t ShapedTexts = 0;    // texts laid out by shaping (not a character at a time)
 };
 
-// Text of 8-bit characters (Windows-1252). Glyphs are rendered monochrome: every pixel is either
-// the text colour or untouched. Faces and rendered glyphs are cached.
+// Text is UTF-8; an ill-formed sequence is drawn as U+FFFD. Latin, Greek, Cyrillic and the common
+// symbols are laid out a character at a time; other scripts are shaped (HarfBuzz) and mixed
+// directions ordered by the bidirectional algorithm (FriBidi). A character the face lacks is drawn
+// from the best face fontconfig sorts for it; only when no face has it, the missing-glyph box of
+// the font's own face is drawn. The cell (ascent, descent) is always the font's own face's.
+// Glyphs are rendered monochrome: every pixel is either the text colour or untouched. Faces and
+// rendered glyphs are cached.
 //
 // Font names go through the platform's own substitution rules first, then the system's font
 // configuration. A name that matches nothing, or only a face without Latin letters, falls back to
@@ -68,19 +87,14 @@ class TFontEngine {
   std::string FaceName(const TFontRequest& Font);
   bool HasLatinLetters(const TFontRequest& Font);
   TFontMetrics Metrics(const TFontRequest& Font);
+  // The glyphs Draw draws for Text, left to right.
+  std::vector<TLaidGlyph> Layout(const TFontRequest& Font, std::string_view Text);
 
   TFontEngineStats Stats() const;
   // Upper bound of the glyph cache's memory; the least recently used glyphs are dropped beyond it.
   void SetGlyphCacheLimit(std::size_t Bytes);
 
  private:
-  using TSpanSink = void (*)(void* Context, int Y, int X0, int X1);
-  using TRowSink = void (*)(void* Context, int Y, int X0, const std::uint8_t* Coverage, int Count);
-  // Calls Sink for each horizontal run of glyph, underline and strike-out pixels inside Clip; with
-  // Rows given, glyph rows go to Rows whole instead (coverage 0 or 1 a pixel).
-  void Spans(const TFontRequest& Font, std::string_view Text, const TRect& Clip, int X, int Y,
-             TSpanSink Sink, void* Context, TRowSink Rows = nullptr);
-
   TFontEngine();
   struct Impl;
   std::unique_ptr<Impl> impl_;
