@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -381,8 +383,8 @@ end
   EXPECT_EQ(w.Opacity(), 255);
   EXPECT_EQ(w.Size(), 65535);
   EXPECT_TRUE(w.Visible());
-  // Strings are Windows-1252: #233 is one character, #8364 (the euro sign) its code 0x80.
-  EXPECT_EQ(w.Caption(), "It's AB joined\xE9\x80");
+  // Strings are UTF-8: #233 and #8364 are the characters of those code points.
+  EXPECT_EQ(w.Caption(), "It's AB joined\u00E9\u20AC");
   EXPECT_EQ(w.Color(), lyth::clBtnFace);
   EXPECT_EQ(w.Align(), tkClient);
   EXPECT_EQ(w.Options(), (TTestOptions{toA, toC}));
@@ -647,7 +649,7 @@ TEST_F(FormReader, AByteOrderMarkAtTheStartIsSkipped) {
       {bom + " Left = 1", 1, 2, "'object' expected"},
       {bom + bom + "object F: TTestForm\nend", 1, 1, "unexpected character code 239"},
       {"object F: TTestForm\n" + bom + "end", 2, 1, "unexpected character code 239"},
-      {"\xEF\xBB", 1, 1, "unexpected character code 239"},
+      {"\xEF\xBB", 1, 1, "invalid UTF-8: character code 239"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -661,6 +663,61 @@ TEST_F(FormReader, AByteOrderMarkAtTheStartIsSkipped) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// A form file as an editor saves it: UTF-8 with a byte-order mark, characters of every script,
+// #nn codes as code points (128..159 in their Windows-1252 meaning, UTF-16 halves joined).
+TEST_F(FormReader, AUtf8FileWithAByteOrderMarkLoadsItsTextAsWritten) {
+  std::ifstream in(LYTH_SOURCE_DIR "/tests/data/forms/multilingual.lfm", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(text.starts_with("\xEF\xBB\xBF"));
+  TTestForm root;
+  root.Read(text);
+  ASSERT_NE(root.Widget1, nullptr);
+  EXPECT_EQ(root.Widget1->Caption(),
+            "Gr\u00F6\u00DFe \u2192 \u65E5\u672C\u8A9E \u0627\u0644\u0639\u0631\u0628\u064A\u0629 "
+            "\u0939\u093F\u0928\u094D\u0926\u0940");
+  EXPECT_EQ(root.Widget1->Font()->Name(), "Times New Roman");
+  EXPECT_EQ(root.Widget1->Sub()->Text(),
+            "Preis: \u20AC = \u20AC = \u20AC\u2013\u00E9 \U0001F600 \u2713");
+}
+
+// Text that is not UTF-8 fails at the offending byte; #nn codes that are half of a UTF-16 pair
+// alone fail at the code.
+TEST_F(FormReader, InvalidUtf8AndLoneSurrogateCodesFailAtTheirPlace) {
+  const std::string head = "object F: TTestForm\n object Widget1: TTestWidget\n  Caption = ";
+  const struct {
+    std::string value;
+    int column;
+    const char* message;
+  } cases[] = {
+      {"'ab\x80'", 16, "invalid UTF-8: character code 128"},            // lone continuation byte
+      {"'\xC3(\xA9'", 14, "invalid UTF-8: character code 195"},         // lead without continuation
+      {"'\xC0\xAF'", 14, "invalid UTF-8: character code 192"},          // overlong '/'
+      {"'x\xED\xA0\x80'", 15, "invalid UTF-8: character code 237"},     // a surrogate in UTF-8
+      {"'\xF4\x90\x80\x80'", 14, "invalid UTF-8: character code 244"},  // past U+10FFFF
+      {"'\xE2\x82'", 14, "invalid UTF-8: character code 226"},          // cut short
+      {"'a'#55357'b'", 16, "character code 55357 is half of a UTF-16 pair alone"},
+      {"#56832", 13, "character code 56832 is half of a UTF-16 pair alone"},
+      {"#55357#55357#56832", 13, "character code 55357 is half of a UTF-16 pair alone"},
+      {"'a'#$D83D", 16, "character code 55357 is half of a UTF-16 pair alone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    TTestForm other;
+    try {
+      other.Read(head + c.value + "\n end\nend");
+      ADD_FAILURE() << "no error";
+    } catch (const lyth::EFormError& e) {
+      EXPECT_EQ(e.Line(), 3) << e.what();
+      EXPECT_EQ(e.Column(), c.column) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // A cut sequence at the very end of the text is found too.
+  TTestForm cut;
+  EXPECT_THROW(cut.Read("object F: TTestForm\nend\xF0\x9F"), lyth::EFormError);
 }
 
 }  // namespace

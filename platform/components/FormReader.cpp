@@ -11,6 +11,7 @@
 #include "platform/base/Limits.h"
 #include "platform/base/SameText.h"
 #include "platform/graphics/Resources.h"
+#include "platform/text/Utf8.h"
 
 namespace lyth {
 
@@ -39,23 +40,16 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Strings are 8-bit Windows-1252 text: codes up to 255 are one character; a larger code is the
-// Windows-1252 character of that Unicode value, or '?' when the code page has none.
-void AppendAnsi(std::string& s, std::uint32_t code) {
+// Strings are UTF-8. A #nn code is a Unicode code point, except 128..159, which keep their
+// Windows-1252 meaning (forms stored 8-bit text that way); the five codes Windows-1252 leaves
+// unassigned stay the control characters of their value.
+void AppendCode(std::string& s, std::uint32_t code) {
   static constexpr std::uint16_t kHigh[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  if (code < 0x100) {
-    s += char(code);
-    return;
-  }
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] == code) {
-      s += char(0x80 + i);
-      return;
-    }
-  s += '?';
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  if (code >= 0x80 && code <= 0x9F) code = kHigh[code - 0x80];
+  utf8::Append(s, char32_t(code));
 }
 
 std::string Quote(char c) {
@@ -99,6 +93,11 @@ class TLexer {
   // after it.
   TLexer(std::string_view text, const std::string& source) : text_(text), source_(source) {
     if (text_.starts_with("\xEF\xBB\xBF")) i_ = 3;
+    // The text is UTF-8: a byte that is not part of a well-formed character fails at its place.
+    if (const std::size_t bad = utf8::FirstInvalid(text_.substr(i_)); bad != text_.npos) {
+      for (const std::size_t at = i_ + bad; i_ < at;) Advance();
+      Fail(Here(), "invalid UTF-8: " + Quote(Cur()));
+    }
   }
 
   const TToken& Peek() {
@@ -193,11 +192,18 @@ class TLexer {
     t.Integer = negative ? -std::int64_t(value) : std::int64_t(value);
   }
 
-  // Quoted pieces and #nn character codes, written next to each other.
+  // Quoted pieces and #nn character codes, written next to each other. A character beyond U+FFFF
+  // may be written as its two UTF-16 halves (#55357#56832).
   void ScanString(TToken& t) {
     t.Kind = TTok::String;
+    std::uint32_t high = 0;  // a first UTF-16 half waiting for its second
+    TTextPos highAt;
+    const auto lonelyHalf = [&](TTextPos at, std::uint32_t code) {
+      Fail(at, "character code " + std::to_string(code) + " is half of a UTF-16 pair alone");
+    };
     while (Cur() == '\'' || Cur() == '#') {
       if (Cur() == '\'') {
+        if (high) lonelyHalf(highAt, high);
         const TTextPos open = Here();
         Advance();
         for (;;) {
@@ -223,9 +229,21 @@ class TLexer {
           Advance();
         }
         if (!any) Fail(at, "character code expected after #");
-        AppendAnsi(t.Text, code);
+        const bool first = code >= 0xD800 && code <= 0xDBFF;
+        const bool second = code >= 0xDC00 && code <= 0xDFFF;
+        if (second != (high != 0)) lonelyHalf(second ? at : highAt, second ? code : high);
+        if (first) {
+          high = code;
+          highAt = at;
+        } else if (second) {
+          AppendCode(t.Text, 0x10000 + ((high - 0xD800) << 10) + (code - 0xDC00));
+          high = 0;
+        } else {
+          AppendCode(t.Text, code);
+        }
       }
     }
+    if (high) lonelyHalf(highAt, high);
   }
 
   // {hex digits}, over as many lines as needed; white space between the digits is ignored.

@@ -13,7 +13,8 @@
 //     end
 //   end
 //
-// Values: integers (-12, $FF), strings ('...' with '' for a quote, #nn or #$nn character codes
+// The text is UTF-8. Values: integers (-12, $FF), strings ('...' with '' for a quote, #nn or #$nn
+// character codes -- Unicode code points, 128..159 as in Windows-1252, a UTF-16 pair joined --
 // written as UTF-8, pieces joined directly or with +), identifiers (True/False, enumeration and
 // colour names, component references, event method names), sets [a, b] and hex data {...}.
 #pragma once
