@@ -460,6 +460,27 @@ TEST_F(X11FormsTest, DragMovesTheWindowByTheDragDistance) {
   ASSERT_TRUE(PumpUntil([&] { return t.Button->clicks == 1; }));
 }
 
+// The pointer goes on moving before the program has taken the press: the move counts from the
+// press, so the window still moves by the whole drag.
+TEST_F(X11FormsTest, DragCountsFromThePressNotFromWhereThePointerIsWhenTheLoopStarts) {
+  TTestForm t = BuildForm();
+  Settle();
+  const TPoint start = At(t.Dragger, 50, 12);
+  x11_->SetMoveLoopHook([&](int step) {
+    if (step == 0) XTestFakeMotionEvent(probe_, 0, start.X + 37, start.Y + 23, CurrentTime);
+    if (step == 1) XTestFakeButtonEvent(probe_, 1, False, CurrentTime);
+    XSync(probe_, False);
+  });
+  MovePointer(start);
+  XTestFakeButtonEvent(probe_, 1, True, CurrentTime);
+  MovePointer({start.X + 20, start.Y + 10});  // before the application runs
+  ASSERT_TRUE(PumpUntil([&] { return t.Dragger->movesEnded == 1; }));
+  x11_->SetMoveLoopHook(nullptr);
+  Settle();
+  EXPECT_EQ(t.Form->BoundsRect(), Rect(157, 113, 397, 293));
+  EXPECT_EQ(ServerBounds(Id(t.Form)), Rect(157, 113, 397, 293));
+}
+
 TEST_F(X11FormsTest, RunEndsWhenTheWindowManagerClosesTheMainForm) {
   TForm* form = nullptr;
   Application->CreateForm(form);

@@ -40,6 +40,12 @@ class TX11BackendImpl final : public TX11Backend {
   }
   bool DispatchEvents(int TimeoutMs) override;
   bool Broken() override { return ConnectionLost(); }
+  int DoubleClickTime() override;
+  int DoubleClickDistance() override;
+  // The Xft.dpi resource of the screen when set, else 96.
+  int PixelsPerInch() override { return pixelsPerInch_; }
+  // The cursor of the font shape (cached; X11Input's FontCursorShape), 0 for none.
+  Cursor CursorOf(int shape);
 
   Display* XDisplay() override { return display_; }
   unsigned long XWindowOf(TNativeWindow& Window) override;
@@ -77,6 +83,10 @@ class TX11BackendImpl final : public TX11Backend {
   bool Owns(Window id) const { return windows_.count(id) != 0; }
   bool OwnMoveLoop() const { return ownMoveLoop_; }
   const std::function<void(int)>& MoveLoopHook() const { return hook_; }
+  // Where (root coordinates) the button that was pressed last on window id went down, if it is
+  // held now (mask: the pointer's state): a move loop started by that press counts from there,
+  // not from where the pointer has gone by the time the program takes the press.
+  bool HeldPressPoint(Window id, unsigned mask, int& x, int& y) const;
 
   enum {
     WM_PROTOCOLS,
@@ -111,6 +121,8 @@ class TX11BackendImpl final : public TX11Backend {
   Atom atoms_[kAtomCount] = {};
   std::unordered_map<Window, TX11Window*> windows_;
   TX11Screen screen_{*this};
+  int pixelsPerInch_ = 96;
+  std::unordered_map<int, Cursor> cursors_;
   XErrorHandler oldErrorHandler_;
   XIOErrorHandler oldIOErrorHandler_;
   struct {

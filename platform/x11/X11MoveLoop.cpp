@@ -87,6 +87,8 @@ void TX11MoveLoop::Run(TX11Window& w) {
   unsigned mask = 0;
   if (!backend_.QueryPointer(startX, startY, mask) || (mask & kAnyButtonMask) == 0) return;
   const Window id = w.Id();
+  // Started by a press on the window (the title bar's): the pointer may have moved on since.
+  backend_.HeldPressPoint(id, mask, startX, startY);
   const TRect start = w.Bounds();
   std::vector<XEvent> deferred;
   int step = 0;
@@ -106,22 +108,30 @@ void TX11MoveLoop::Run(TX11Window& w) {
     m.xclient.data.l[4] = 1;  // a normal application
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &m);
     XFlush(display_);
-    for (;;) {
-      while (XPending(display_) > 0) {
+    // The window manager holds the pointer, so the release is its. A press that reaches us has
+    // come after the release, though the pointer may read as held again by the time we look:
+    // the move is over, and the press is the program's.
+    bool pressed = false;
+    auto drain = [&] {
+      while (!pressed && XPending(display_) > 0) {
         XEvent e;
         XNextEvent(display_, &e);
-        HandleInMoveLoop(e, deferred);
+        pressed = e.type == ButtonPress;
+        if (pressed)
+          deferred.push_back(e);
+        else
+          HandleInMoveLoop(e, deferred);
       }
+    };
+    for (;;) {
+      drain();
+      if (pressed) break;
       if (hook_) hook_(step++);
       int x = 0, y = 0;
       if (!backend_.QueryPointer(x, y, mask) || (mask & kAnyButtonMask) == 0) break;
       if (XEventsQueued(display_, QueuedAlready) == 0) backend_.Wait(20);
     }
-    while (XPending(display_) > 0) {
-      XEvent e;
-      XNextEvent(display_, &e);
-      HandleInMoveLoop(e, deferred);
-    }
+    drain();
     if (backend_.Owns(id)) w.CheckMoved();
   } else {
     const bool grabbed =

@@ -6,8 +6,8 @@
 // Waiting: a wait is for something the server shows (a window mapped, pixels, a place) and has a
 // generous limit only so that a broken program fails instead of hanging; the limits that are
 // the verdict ("within a second") say so where they stand. Two pauses have no sign to wait for:
-// the short one between a press and the first drag motion (see PressToDrag), and the time given
-// to a balloon that must not come (over LythLabel2).
+// the short one after a press under a window manager (see PressToDrag), and the time given to a
+// balloon that must not come (over LythLabel2).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -49,6 +49,8 @@ using TPixels = std::vector<std::uint8_t>;  // red-green-blue triples, row after
 constexpr int kLeft = 133, kTop = 147, kWidth = 375, kHeight = 344;
 // Limits for things that take milliseconds when all is well.
 constexpr milliseconds kPatience{5000};
+// The program's start (a sanitized build on a busy machine takes seconds).
+constexpr milliseconds kStartPatience{30000};
 
 struct TPoint {
   int X = 0, Y = 0;
@@ -171,7 +173,7 @@ class DemoX11 : public ::testing::Test {
     ASSERT_TRUE(snapshot.Start({DemoProgram(), "--snapshot", snapshotFile_}, ""));
     StartServer();
     if (HasFatalFailure()) return;
-    const std::optional<int> done = snapshot.WaitFor(kPatience);
+    const std::optional<int> done = snapshot.WaitFor(kStartPatience);
     ASSERT_TRUE(done && WIFEXITED(*done) && WEXITSTATUS(*done) == 0) << "Demo --snapshot failed";
     int w = 0, h = 0;
     snapshot_ = lyth::LoadPngRgb(snapshotFile_, w, h);
@@ -231,9 +233,10 @@ class DemoX11 : public ::testing::Test {
   // Starts the demo and waits until its window is mapped and shows its pixels.
   void StartDemo() {
     ASSERT_TRUE(demo_.Start({DemoProgram()}, display_));
-    ASSERT_TRUE(WaitFor([&] { return (window_ = FindWindowNamed(root_, "MainForm")) != 0; }))
+    ASSERT_TRUE(WaitFor([&] { return (window_ = FindWindowNamed(root_, "MainForm")) != 0; },
+                        kStartPatience))
         << "the demo mapped no window named MainForm";
-    ASSERT_TRUE(WaitFor([&] { return WindowPixels() == snapshot_; }))
+    ASSERT_TRUE(WaitFor([&] { return WindowPixels() == snapshot_; }, kStartPatience))
         << "the window never showed the snapshot's pixels: " << Diff(WindowPixels(), snapshot_);
     DrainEvents();
   }
@@ -428,14 +431,15 @@ class DemoX11 : public ::testing::Test {
     Button(true);
     Button(false);
   }
-  // Presses the left button at (x, y) in the window. The program starts its move from where
-  // the pointer is when it handles the press, and nothing on the server tells when that has
-  // happened (with a window manager, the move request does): the pointer stays still for a
-  // moment, as a user's does, before the drag goes on.
+  // Presses the left button at (x, y) in the window for a drag. Without a window manager the
+  // drag goes on at once: a move counts from the press, wherever the pointer has gone by the
+  // time the program takes it. Openbox takes a press on a window first (a click focuses it) and
+  // only then passes it on; motion and a release that come before it has done so can stay its,
+  // so the pointer rests a moment, as a user's does.
   void PressToDrag(int x, int y) {
     MovePointer(At(x, y));
     Button(true);
-    std::this_thread::sleep_for(milliseconds(200));
+    if (wm_.Running()) std::this_thread::sleep_for(milliseconds(200));
   }
 
   // A drag of `by` from (x, y) in the window on the title bar's band: the pointer goes half the
@@ -551,8 +555,9 @@ TEST_F(DemoX11, DISABLED_WindowCarriesItsIcon) {
 TEST_F(DemoX11, PixelsAreTheSnapshotsByteForByte) {
   // StartDemo waits for exactly these pixels; here the comparison is the verdict.
   ASSERT_TRUE(demo_.Start({DemoProgram()}, display_));
-  ASSERT_TRUE(WaitFor([&] { return (window_ = FindWindowNamed(root_, "MainForm")) != 0; }));
-  WaitFor([&] { return WindowPixels() == snapshot_; });
+  ASSERT_TRUE(
+      WaitFor([&] { return (window_ = FindWindowNamed(root_, "MainForm")) != 0; }, kStartPatience));
+  WaitFor([&] { return WindowPixels() == snapshot_; }, kStartPatience);
   EXPECT_EQ(Diff(WindowPixels(), snapshot_), "");
 }
 
