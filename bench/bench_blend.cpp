@@ -112,25 +112,34 @@ void BM_PixmanOver(benchmark::State& state, TRegion region) {
 }
 
 // The floor: the least a blend of this region can do, one pass reading the colour map, the grey map
-// and the canvas and writing the canvas, with next to no arithmetic. Built for AVX2 where the CPU
-// has it (as the blend kernel is), with row pointers stepped by the stride.
+// and the canvas and writing the canvas, with next to no arithmetic; row pointers stepped by the
+// stride. `Floor` is built for AVX2 where the CPU has it (as the blend kernel is), `FloorPlain` as
+// a plain -O3 loop for the x86-64 baseline (SSE2).
+void FloorRows(Byte* __restrict Dest, const Byte* __restrict Source, const Byte* __restrict Alpha,
+               std::ptrdiff_t Stride, std::size_t Count, int Rows) {
+  for (int r = 0; r < Rows; ++r, Dest += Stride, Source += Stride, Alpha += Stride)
+    for (std::size_t i = 0; i < Count; ++i) Dest[i] = Byte(Dest[i] ^ Source[i] ^ Alpha[i]);
+}
 #if defined(__x86_64__)
 __attribute__((target("avx2")))
 #endif
-void FloorBlock(Byte* __restrict Dest, const Byte* __restrict Source, const Byte* __restrict Alpha,
-                std::ptrdiff_t Stride, std::size_t Count, int Rows) {
+void FloorBlockAvx2(Byte* __restrict Dest, const Byte* __restrict Source,
+                    const Byte* __restrict Alpha, std::ptrdiff_t Stride, std::size_t Count,
+                    int Rows) {
   for (int r = 0; r < Rows; ++r, Dest += Stride, Source += Stride, Alpha += Stride)
     for (std::size_t i = 0; i < Count; ++i) Dest[i] = Byte(Dest[i] ^ Source[i] ^ Alpha[i]);
 }
 
-void BM_Floor(benchmark::State& state, TRegion region) {
+using TFloorFn = void (*)(Byte*, const Byte*, const Byte*, std::ptrdiff_t, std::size_t, int);
+
+void BM_Floor(benchmark::State& state, TRegion region, TFloorFn fn) {
   TPictures& p = Pictures();
   const TPixelView dest = p.Canvas->Pixels();
   const TPixelView source = p.Source->Pixels();
   const TPixelView alpha = p.Alpha->Pixels();
   for (auto _ : state) {
-    FloorBlock(dest.Bits, source.Bits, alpha.Bits, dest.Stride, std::size_t(region.Width) * 3,
-               region.Height);
+    fn(dest.Bits, source.Bits, alpha.Bits, dest.Stride, std::size_t(region.Width) * 3,
+       region.Height);
     benchmark::ClobberMemory();
   }
   SetPixels(state, region);
@@ -193,9 +202,13 @@ class TRatioReporter : public benchmark::ConsoleReporter {
       if (ours == rates_.end() || theirs == rates_.end()) continue;
       std::printf("  %-8s %.2fx\n", region.Name, ours->second / theirs->second);
       const auto floor = rates_.find("Floor" + suffix);
+      const auto plain = rates_.find("FloorPlain" + suffix);
       if (floor != rates_.end())
-        std::printf("  %-8s %.0f %% of the floor loop\n", region.Name,
+        std::printf("  %-8s %.0f %% of the floor loop (AVX2)\n", region.Name,
                     100 * ours->second / floor->second);
+      if (plain != rates_.end())
+        std::printf("  %-8s %.0f %% of the floor loop (plain -O3, SSE2)\n", region.Name,
+                    100 * ours->second / plain->second);
     }
   }
 
@@ -220,7 +233,8 @@ int main(int argc, char** argv) {
     const std::string suffix = std::string("/") + region.Name;
     benchmark::RegisterBenchmark(("BlendMaps" + suffix).c_str(), BM_BlendMaps, region);
     benchmark::RegisterBenchmark(("PixmanOverCA" + suffix).c_str(), BM_PixmanOver, region);
-    benchmark::RegisterBenchmark(("Floor" + suffix).c_str(), BM_Floor, region);
+    benchmark::RegisterBenchmark(("Floor" + suffix).c_str(), BM_Floor, region, &FloorBlockAvx2);
+    benchmark::RegisterBenchmark(("FloorPlain" + suffix).c_str(), BM_Floor, region, &FloorRows);
     benchmark::RegisterBenchmark(("Memcpy" + suffix).c_str(), BM_Memcpy, region);
     for (const auto& impl : detail::BlendRowImpls())
       benchmark::RegisterBenchmark((std::string("BlendRows") + impl.Name + suffix).c_str(),
