@@ -1,7 +1,8 @@
 // Fuzz target: any form text either loads or raises a platform error naming the place, and a
 // failed load leaves nothing behind. Every class of the platform and of the Lyth components is
 // registered, and the root is a form: of the class the text names when that is a registered form
-// class (the demo's TMainForm, TForm), else a plain TForm, so that texts reach the nested
+// class (the demo's TMainForm, TForm); otherwise a plain TForm, read as if the text named TForm
+// (the test forms' own classes are not registered here), so that texts reach the nested
 // components and their property writers. Windows are made on the headless backend.
 #include <cstddef>
 #include <cstdint>
@@ -26,11 +27,13 @@ bool IdentChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The class name of "object Name: TClass" at the start of the text (after a byte-order mark and
-// white space), or "" when the text does not begin so.
-std::string DeclaredClass(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  std::size_t i = 0;
+// Where the class name of "object Name: TClass" at the start of the text (after a byte-order mark
+// and white space) lies; empty when the text does not begin so.
+struct TSpan {
+  std::size_t At = 0, Size = 0;
+};
+TSpan DeclaredClass(std::string_view text) {
+  std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   auto blanks = [&] {
     while (i < text.size() &&
            (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
@@ -42,14 +45,15 @@ std::string DeclaredClass(std::string_view text) {
     return text.substr(start, i - start);
   };
   blanks();
-  if (!lyth::SameText(std::string(word()), "object")) return "";
+  if (!lyth::SameText(std::string(word()), "object")) return {};
   blanks();
   word();
   blanks();
-  if (i >= text.size() || text[i] != ':') return "";
+  if (i >= text.size() || text[i] != ':') return {};
   ++i;
   blanks();
-  return std::string(word());
+  const std::size_t at = i;
+  return {at, word().size()};
 }
 
 }  // namespace
@@ -62,12 +66,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  const std::string_view text(reinterpret_cast<const char*>(Data), Size);
+  std::string text(reinterpret_cast<const char*>(Data), Size);
   lyth::TComponent holder(nullptr);  // owns the root and frees it with everything it owns
   lyth::TForm* root = nullptr;
-  if (const lyth::TClassInfo* cls = lyth::FindClass(DeclaredClass(text)); cls && cls->CanCreate())
+  const TSpan name = DeclaredClass(text);
+  if (const lyth::TClassInfo* cls = lyth::FindClass(text.substr(name.At, name.Size));
+      cls && cls->CanCreate())
     root = dynamic_cast<lyth::TForm*>(cls->CreateComponent(holder));
-  if (!root) root = new lyth::TForm(&holder);
+  if (!root) {
+    root = new lyth::TForm(&holder);
+    if (name.Size) text.replace(name.At, name.Size, "TForm");
+  }
   try {
     lyth::ReadForm(root, text, "fuzz.lfm");
   } catch (const lyth::EPlatformError&) {
