@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config python3
-  libfreetype-dev libfontconfig-dev fontconfig libpng-dev
-  libx11-dev libxext-dev libxtst-dev
+  libfreetype-dev libfontconfig-dev fontconfig libharfbuzz-dev libfribidi-dev libpng-dev
+  libx11-dev libxext-dev libxtst-dev libxfixes-dev
   googletest libgtest-dev libgmock-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-open-sans fonts-roboto-unhinted
+  fonts-wqy-microhei fonts-lohit-deva
   xvfb xauth xdotool x11-utils openbox
   clang libclang-rt-14-dev
 )
