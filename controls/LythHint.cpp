@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "controls/LythSizes.h"
+#include "platform/base/Errors.h"
+#include "platform/base/Limits.h"
 #include "platform/components/Published.h"
 #include "platform/controls/Windows.h"
 #include "raster/LythFilters.h"
 #include "raster/LythGraphics.h"
+#include "raster/LythPlanes.h"
 
 namespace lyth {
 
@@ -51,6 +55,15 @@ void TLythHintFrame::DrawRoundRect(TCanvas* Canvas, int X, int Y, int Width, int
   Canvas->RoundRect(X, Y, X + Width - 1, Y + Height - 1, CornerWidth, CornerHeight);
 }
 
+namespace {
+
+// Whether a 24-bit working picture of W x H pixels can be made on this platform.
+bool PictureFits(std::int64_t W, std::int64_t H) {
+  return W >= 0 && H >= 0 && PictureBytes24(std::uint64_t(W), std::uint64_t(H)) <= kMaxBitmapBytes;
+}
+
+}  // namespace
+
 void TLythHintFrame::Paint(TCanvas* Canvas) {
   const int iw = GetInnerWidth(), ih = GetInnerHeight();
   const int b = shadow_->Blur();
@@ -59,34 +72,53 @@ void TLythHintFrame::Paint(TCanvas* Canvas) {
   alpha.SetPixelFormat(pf24bit);
   color.SetPixelFormat(pf24bit);
 
-  // The shadow: the body's silhouette in the shadow's grey, B + 1 pixels inside its map, blurred.
-  alpha.SetWidth(iw + 2 * b + 2);
-  alpha.SetHeight(ih + 2 * b + 2);
-  color.SetWidth(alpha.Width());
-  color.SetHeight(alpha.Height());
-  FillBitmap(&alpha, clBlack);
-  alpha.Canvas()->Pen()->SetStyle(psClear);
-  alpha.Canvas()->Brush()->SetColor(OpacityToGray(shadow_->Opacity()));
-  alpha.Canvas()->Brush()->SetStyle(bsSolid);
-  DrawRoundRect(alpha.Canvas(), b + 1, b + 1, iw, ih, 10, 10);
-  BlurBitmap(&alpha, b);
-  FillBitmap(&color, shadow_->Color());
-  const int sx = std::max(0, ox - b - 1), sy = std::max(0, oy - b - 1);
-  BlendMaps(&color, 0, 0, Word(iw + 2 * b), Word(ih + 2 * b), &alpha, 0, 0, Canvas, sx, sy);
+  // The shadow: the body's silhouette in the shadow's grey, B + 1 pixels inside its map, blurred
+  // B times. The map is grey, so it is blurred as one plane (the same bytes as blurring each
+  // channel of the bitmap), where only the rows and columns that hold coverage cost work.
+  const std::int64_t sw = std::int64_t(iw) + 2 * std::int64_t(b) + 2;
+  const std::int64_t sh = std::int64_t(ih) + 2 * std::int64_t(b) + 2;
+  const int sx = int(std::max<std::int64_t>(0, std::int64_t(ox) - b - 1));
+  const int sy = int(std::max<std::int64_t>(0, std::int64_t(oy) - b - 1));
+  if (PictureFits(sw, sh)) {
+    alpha.SetSize(int(sw), int(sh));
+    FillBitmap(&alpha, clBlack);
+    alpha.Canvas()->Pen()->SetStyle(psClear);
+    alpha.Canvas()->Brush()->SetColor(OpacityToGray(shadow_->Opacity()));
+    alpha.Canvas()->Brush()->SetStyle(bsSolid);
+    DrawRoundRect(alpha.Canvas(), b + 1, b + 1, iw, ih, 10, 10);
+    if (b > 0) {
+      TGreyPlane plane;
+      plane.Reset(alpha.Width(), alpha.Height());
+      for (int y = 0; y < plane.Height; ++y) {
+        const Byte* row = alpha.ScanLine(y);
+        Byte* out = plane.Row(y);
+        for (int x = 0; x < plane.Width; ++x) out[x] = row[3 * x];
+      }
+      BlurPlane(plane, b);
+      PlaneToMap(plane, 0, 0, plane.Width, plane.Height, 1, 0, alpha);
+    }
+    color.SetSize(alpha.Width(), alpha.Height());
+    FillBitmap(&color, shadow_->Color());
+    BlendMaps(&color, 0, 0, Word(iw + 2 * b), Word(ih + 2 * b), &alpha, 0, 0, Canvas, sx, sy);
+  }
 
-  // The body.
-  alpha.SetWidth(iw);
-  alpha.SetHeight(ih);
-  color.SetWidth(alpha.Width());
-  color.SetHeight(alpha.Height());
-  FillBitmap(&alpha, clBlack);
-  alpha.Canvas()->Pen()->SetStyle(psClear);
-  alpha.Canvas()->Brush()->SetColor(OpacityToGray(Opacity));
-  alpha.Canvas()->Brush()->SetStyle(bsSolid);
-  DrawRoundRect(alpha.Canvas(), 0, 0, iw, ih, 10, 10);
-  FillBitmap(&color, Color);
-  const int bx = std::max(0, b - ox), by = std::max(0, b - oy);
-  BlendMaps(&color, 0, 0, Word(iw), Word(ih), &alpha, 0, 0, Canvas, bx, by);
+  // The body, made only where it meets the canvas: the rounded rectangle drawn into a map of
+  // that part, at its place in the whole body, gives the same pixels as the whole map.
+  const int bx = int(std::max<std::int64_t>(0, std::int64_t(b) - ox));
+  const int by = int(std::max<std::int64_t>(0, std::int64_t(b) - oy));
+  const TRect seen = IntersectRect(PaintableArea(Canvas), {bx, by, bx + iw, by + ih});
+  if (!seen.IsEmpty()) {
+    alpha.SetSize(seen.Width(), seen.Height());
+    color.SetSize(alpha.Width(), alpha.Height());
+    FillBitmap(&alpha, clBlack);
+    alpha.Canvas()->Pen()->SetStyle(psClear);
+    alpha.Canvas()->Brush()->SetColor(OpacityToGray(Opacity));
+    alpha.Canvas()->Brush()->SetStyle(bsSolid);
+    DrawRoundRect(alpha.Canvas(), bx - seen.Left, by - seen.Top, iw, ih, 10, 10);
+    FillBitmap(&color, Color);
+    BlendMaps(&color, 0, 0, Word(seen.Width()), Word(seen.Height()), &alpha, 0, 0, Canvas,
+              seen.Left, seen.Top);
+  }
 
   // The border, straight onto the canvas.
   Canvas->Pen()->SetColor(BorderColor);
@@ -195,6 +227,17 @@ void TLythHintWindow::ActivateHint(const TRect& Rect, const std::string& AHint) 
     return;
   }
   SetCaption(AHint);  // the window's own text, as the platform's hint window keeps it
+  try {
+    ShowBalloon(AHint);
+  } catch (const EPlatformError&) {
+    // Maps or a window past the platform's limits: no balloon for this hint.
+    hintComponent_ = nullptr;
+    background_->SetSize(0, 0);
+    if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+  }
+}
+
+void TLythHintWindow::ShowBalloon(const std::string& AHint) {
   TLythHintCaption* caption = hintComponent_->Caption();
   TLythHintFrame* frame = hintComponent_->Frame();
   caption->SetText(AHint);

@@ -15,7 +15,15 @@ namespace lyth {
 
 // The balloon around a hint's text: a translucent rounded body, a one-pixel rounded border and a
 // blurred, offset, translucent drop shadow. The settings are plain fields, read afresh by every
-// paint; nothing is notified when they change. All geometry is 16-bit unsigned, modulo 65536.
+// paint; nothing is notified when they change. All geometry is 16-bit unsigned, modulo 65536: a
+// negative Margin counts with its low 16 bits (-8 is 65528, so the body is the text's size less
+// 16, wrapped), as does one past 65535.
+//
+// Paint costs what the canvas shows: the body's grey map is made only for the part of the body
+// that lies on the canvas (the same pixels as the whole map), and the blur passes over the
+// shadow's map touch only its rows and columns that hold coverage, ending once all of it has
+// faded to 0. A shadow map larger than the platform's largest picture (kMaxBitmapBytes; a Blur
+// near 65535) cannot be made: the balloon is then painted without its shadow.
 class TLythHintFrame : public TPersistent {
  public:
   TLythHintFrame();
@@ -100,7 +108,10 @@ class TLythHint : public TComponent {
 // again, then frame and caption over it, so that repeated paints give the same pixels.
 //
 // Without a hint component on the main form the window shows hints as the plain platform window
-// does (without its border line).
+// does (without its border line). A balloon whose maps or window would pass the platform's limits
+// (platform/base/Limits.h: a caption blurred 65535 times, a hint of thousands of characters, a
+// margin or shadow near 65535) is not shown: the window stays hidden and nothing escapes into the
+// application's loop.
 class TLythHintWindow : public THintWindow {
  public:
   explicit TLythHintWindow(TComponent* AOwner);
@@ -135,6 +146,8 @@ class TLythHintWindow : public THintWindow {
   void CreateParams(TCreateParams& Params) override;
 
  private:
+  // Steps 3 to 11 of ActivateHint: the caption's text, the balloon's size and place, the capture.
+  void ShowBalloon(const std::string& AHint);
   // The component to paint with: the one found when the hint was shown, while it still lives.
   TLythHint* PaintingHint() const;
 

@@ -1,5 +1,6 @@
 #include "controls/LythLabel.h"
 
+#include "controls/LythSizes.h"
 #include "platform/components/Published.h"
 #include "platform/controls/WinControl.h"
 
@@ -44,8 +45,8 @@ void TLythLabel::SetLayout(TTextLayout Value) {
 
 void TLythLabel::CaptionChanged(TObject* /*Sender*/) {
   if (autoSize_) {
-    SetWidth(int(caption_->GetWidth()));
-    SetHeight(int(caption_->GetHeight()));
+    SetWidth(FitControlWidth(caption_->GetWidth()));
+    SetHeight(FitControlHeight(Width(), caption_->GetHeight()));
   }
   Invalidate();
   if (OnChange) OnChange(this);
@@ -94,15 +95,26 @@ void TLythLabel::Paint() {
     }
   } guard{this, canvas};
 
-  // Composed off screen: the screen never shows the background without the caption.
+  // Composed off screen: the screen never shows the background without the caption. Only the
+  // part of the label the canvas lets a paint change is composed (a label far larger than its
+  // window costs what the window shows); every pixel depends only on the background and the maps
+  // at its own place, so the part comes out as it does in the whole.
+  const TRect area = IntersectRect(ClientRect(), PaintableArea(canvas));
+  if (area.IsEmpty()) return;
   TBitmap composed;
   composed.SetPixelFormat(pf24bit);
-  composed.SetWidth(Width());
-  composed.SetHeight(Height());
-  PickUpBackground(composed.Canvas()->Handle());
+  composed.SetWidth(area.Width());
+  composed.SetHeight(area.Height());
+  if (TWinControl* parent = Parent()) {
+    HDC dc = GetDC(parent->Handle());
+    BitBlt(composed.Canvas()->Handle(), 0, 0, area.Width(), area.Height(), dc, Left() + area.Left,
+           Top() + area.Top, SRCCOPY);
+    ReleaseDC(parent->Handle(), dc);
+  }
   const TPoint at = CaptionOrigin();
-  caption_->DrawInside(composed.Canvas(), at.X, at.Y);
-  BitBlt(canvas->Handle(), 0, 0, Width(), Height(), composed.Canvas()->Handle(), 0, 0, SRCCOPY);
+  caption_->DrawInside(composed.Canvas(), at.X - area.Left, at.Y - area.Top);
+  BitBlt(canvas->Handle(), area.Left, area.Top, area.Width(), area.Height(),
+         composed.Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
 void RegisterLythLabel() {

@@ -1,5 +1,10 @@
 #include "controls/LythPanel.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "platform/components/Published.h"
 #include "platform/controls/PublishedControls.h"
 #include "raster/LythFilters.h"
@@ -96,16 +101,32 @@ void TLythPanel::UpdateBuffer() {
   FillBitmap(&alphaBevel, clBlack);
 
   // Ring e is opaque at the edge and fades linearly toward the inside: 255 - e * 256 div width.
-  for (int e = 0; e < FBevelWidth; ++e) {
-    const int g = 255 - e * 256 / FBevelWidth;
+  // A ring from max(Width, Height) on lies wholly outside the maps (its columns and rows are past
+  // the right and bottom edges or before the left and top ones) and draws nothing, so a bevel
+  // wider than the panel costs no more rings than the panel has.
+  const int rings = std::min(FBevelWidth, std::max(width, height));
+  for (int e = 0; e < rings; ++e) {
+    const int g = 255 - int(std::int64_t(e) * 256 / FBevelWidth);
     const TColor grey = RGB(Byte(g), Byte(g), Byte(g));
     DrawFrame(&colourBevel, e, e, width - e - 1, height - e - 1, clWhite, clBlack);
     DrawFrame(&alphaBevel, e, e, width - e - 1, height - e - 1, grey, grey);
   }
-  // Soften the two corners where the light sides meet the dark ones.
+  // Soften the two corners where the light sides meet the dark ones. A round of the two passes
+  // that changes nothing ends the smoothing: every later round would start from the same pixels
+  // and change nothing either (a wide bevel reaches that within some hundred rounds).
+  std::vector<Byte> before;
+  const auto rowBytes = std::size_t(width) * 3;
   for (int i = 0; i < FBevelWidth / 2; ++i) {
+    before.resize(rowBytes * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+      std::memcpy(before.data() + rowBytes * std::size_t(y), colourBevel.ScanLine(y), rowBytes);
     SmoothRect(&colourBevel, width - FBevelWidth, 0, width - 1, FBevelWidth - 1);
     SmoothRect(&colourBevel, 0, height - FBevelWidth, FBevelWidth - 1, height - 1);
+    bool changed = false;
+    for (int y = 0; y < height && !changed; ++y)
+      changed = std::memcmp(before.data() + rowBytes * std::size_t(y), colourBevel.ScanLine(y),
+                            rowBytes) != 0;
+    if (!changed) break;
   }
   BlendMaps(&colourBevel, 0, 0, Word(width), Word(height), &alphaBevel, 0, 0, FBuffer->Canvas(), 0,
             0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/LythSizes.h"
 #include "platform/components/Published.h"
 #include "platform/controls/WinControl.h"
 
@@ -69,8 +70,9 @@ void TLythRadioButton::UncheckSiblings() {
 void TLythRadioButton::StateChanged(TObject* /*Sender*/) {
   if (autoSize_) {
     const TLythMap* map = StateMap();
-    SetWidth(int(map->GetWidth()) + int(caption_->GetWidth()));
-    SetHeight(std::max(int(map->GetHeight()), int(caption_->GetHeight())));
+    SetWidth(FitControlWidth(int(map->GetWidth()) + int(caption_->GetWidth())));
+    SetHeight(
+        FitControlHeight(Width(), std::max(int(map->GetHeight()), int(caption_->GetHeight()))));
   }
   Invalidate();
   if (OnChange) OnChange(this);

@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "controls/LythSizes.h"
 #include "demo/Main.h"
 #include "platform/base/Errors.h"
 #include "platform/controls/Forms.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "raster/LythFilters.h"
+#include "raster/LythPlanes.h"
 #include "tests/support/Headless.h"
 
 namespace lyth {
@@ -278,6 +281,197 @@ TEST_F(AbuseTest, TwentyThousandRandomEventsLeaveTheWindowAsItStarted) {
   EXPECT_EQ(Application->CaptureControl(), nullptr);
   EXPECT_FALSE(Application->Terminated());
   EXPECT_TRUE(Pixels() == start) << "the window's pixels differ from the start";
+}
+
+// --- settings far outside the demo's --------------------------------------------------------
+
+// A setting applied to the running demo. Refused: the documented outcome is the platform's
+// error out of the writer (the control keeps what it showed before); otherwise the writer
+// returns. Either way the demo then paints, shows balloons and takes clicks without failing.
+struct TExtreme {
+  const char* Name;
+  std::function<void(TMainForm&)> Apply;
+  bool Refused = false;
+  // Checked after the window has been painted and hovered.
+  std::function<void(TMainForm&)> Check = nullptr;
+};
+
+std::string Repeated(const std::string& Piece, std::size_t Length) {
+  std::string out;
+  while (out.size() < Length) out += Piece;
+  out.resize(Length);
+  return out;
+}
+
+// The extent a label takes with AutoSize: its caption's, cut to the platform's largest control.
+void ExpectSizedToCaption(const TLythLabel* L) {
+  EXPECT_EQ(L->Width(), FitControlWidth(L->Caption()->GetWidth()));
+  EXPECT_EQ(L->Height(), FitControlHeight(L->Width(), L->Caption()->GetHeight()));
+}
+
+const TExtreme kExtremes[] = {
+    {"SideFadeAtTheWidth", [](TMainForm& F) { F.TitleBar->Bar()->SetSideFade(373); }, false,
+     [](TMainForm& F) { EXPECT_EQ(F.TitleBar->Bar()->FadeMap()->Width(), 373); }},
+    {"SideFadeFarPastTheWidth", [](TMainForm& F) { F.TitleBar->Bar()->SetSideFade(65535); }, false,
+     [](TMainForm& F) { EXPECT_EQ(F.TitleBar->Bar()->FadeMap()->Width(), 373); }},
+    {"BarHeightAndTopAtTheirLimits",
+     [](TMainForm& F) {
+       F.TitleBar->Bar()->SetHeight(65535);
+       F.TitleBar->Bar()->SetTop(INT_MIN);
+     }},
+    {"BarTopAtTheIntMaximum", [](TMainForm& F) { F.TitleBar->Bar()->SetTop(INT_MAX); }},
+    {"TitleCaptionFarAway",
+     [](TMainForm& F) {
+       F.TitleBar->Caption()->SetLeft(INT_MAX);
+       F.TitleBar->Caption()->SetTop(INT_MIN);
+     }},
+    {"EmptyTexture",
+     [](TMainForm& F) {
+       TBitmap empty;
+       F.LythPanel1->SetTexture(&empty);
+     },
+     false,
+     [](TMainForm& F) { EXPECT_EQ(F.LythPanel1->Buffer()->Width(), F.LythPanel1->Width()); }},
+    {"TextureEmptiedInPlace",
+     [](TMainForm& F) {
+       F.LythPanel1->Texture()->SetSize(0, 0);
+       F.LythPanel1->SetBevelWidth(5);
+     }},
+    {"BevelWiderThanThePanel", [](TMainForm& F) { F.LythPanel1->SetBevelWidth(1000); }},
+    {"BevelWidthAtTheIntMaximum", [](TMainForm& F) { F.LythPanel1->SetBevelWidth(INT_MAX); }},
+    {"NegativeMargin", [](TMainForm& F) { F.LythHint1->Frame()->Margin = -8; }},
+    {"MarginAtTheIntMinimum", [](TMainForm& F) { F.LythHint1->Frame()->Margin = INT_MIN; }},
+    {"MarginWrappingSixteenBits", [](TMainForm& F) { F.LythHint1->Frame()->Margin = 40000; }},
+    {"FrameShadowAtItsLimits",
+     [](TMainForm& F) {
+       TLythShadow* s = F.LythHint1->Frame()->Shadow();
+       s->SetBlur(65535);
+       s->SetOffsetX(INT_MIN);
+       s->SetOffsetY(INT_MAX);
+     }},
+    {"Blur65535OnAnEighteenPixelCaption",
+     [](TMainForm& F) { F.LythRadioButton1->Caption()->Shadow()->SetBlur(65535); }, true},
+    {"Blur65535OnTheHintCaption",
+     [](TMainForm& F) { F.LythHint1->Caption()->Shadow()->SetBlur(65535); }, true},
+    {"LargeBlurOnALabel", [](TMainForm& F) { F.LythLabel6->Caption()->Shadow()->SetBlur(600); },
+     false, [](TMainForm& F) { ExpectSizedToCaption(F.LythLabel6); }},
+    {"ShadowOffsetWrappingTheExtent",
+     [](TMainForm& F) {
+       TLythCaption* c = F.LythLabel4->Caption();
+       c->Shadow()->SetOffsetX(65536 - c->ShadowMap()->Width() + 3);
+       c->Shadow()->SetOffsetY(INT_MIN);
+     },
+     false, [](TMainForm& F) { ExpectSizedToCaption(F.LythLabel4); }},
+    {"ShadowOffsetsAtTheIntLimits",
+     [](TMainForm& F) {
+       TLythCaption* c = F.LythLabel8->Caption();
+       c->Shadow()->SetOffsetX(INT_MAX);
+       c->Shadow()->SetOffsetY(INT_MIN);
+     },
+     false, [](TMainForm& F) { ExpectSizedToCaption(F.LythLabel8); }},
+    {"TenThousandCharacterLabel",
+     [](TMainForm& F) { F.LythLabel5->Caption()->SetText(Repeated("Shadow ", 10000)); }, false,
+     [](TMainForm& F) {
+       ExpectSizedToCaption(F.LythLabel5);
+       EXPECT_EQ(F.LythLabel5->Width(), kMaxControlSide);
+     }},
+    {"TenThousandCharacterCheckBox",
+     [](TMainForm& F) { F.LythCheckBox1->Caption()->SetText(Repeated("Set ", 10000)); }},
+    {"TenThousandCharacterTitle",
+     [](TMainForm& F) { F.TitleBar->Caption()->SetText(Repeated("Lyth ", 10000)); }},
+    {"TenThousandCharacterHint",
+     [](TMainForm& F) { F.LythLabel9->SetHint(Repeated("Hint ", 10000)); }},
+    {"EmptyFontNames",
+     [](TMainForm& F) {
+       F.LythLabel1->Caption()->Font()->SetName("");
+       F.LythHint1->Caption()->Font()->SetName("");
+       F.TitleBar->Caption()->Font()->SetName("");
+     },
+     false, [](TMainForm& F) { ExpectSizedToCaption(F.LythLabel1); }},
+};
+
+class ExtremeSettingTest : public AbuseTest, public ::testing::WithParamInterface<TExtreme> {};
+
+TEST_P(ExtremeSettingTest, StaysSafeAndTheDemoRunsOn) {
+  const TExtreme& c = GetParam();
+  if (c.Refused) {
+    EXPECT_THROW(c.Apply(*MainForm), EPlatformError);
+  } else {
+    EXPECT_NO_THROW(c.Apply(*MainForm));
+  }
+  // Painted, every control hovered until its balloon stands and clicked (the exit button only
+  // hovered), then the pointer away.
+  EXPECT_NO_THROW({
+    Application->RunUntilIdle();
+    for (TControl* control : Clickable()) {
+      const TPoint p = CentreOf(control);
+      headless->MoveMouse(p.X, p.Y);
+      AdvanceClock(*headless, 700);
+      headless->Click(p.X, p.Y);
+      AdvanceClock(*headless, 700);
+    }
+    const TPoint exit = CentreOf(MainForm->LythButton2);
+    headless->MoveMouse(exit.X, exit.Y);
+    AdvanceClock(*headless, 700);
+    Rest();
+  });
+  EXPECT_FALSE(Application->Terminated());
+  if (c.Check) c.Check(*MainForm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ExtremeSettingTest, ::testing::ValuesIn(kExtremes),
+                         [](const ::testing::TestParamInfo<TExtreme>& I) {
+                           return std::string(I.param.Name);
+                         });
+
+// --- bounded work ----------------------------------------------------------------------------
+
+// The grey-plane blur visits only what can change and stops once everything has faded; its bytes
+// are those of whole passes over the plane, at the edges, in corners and in one-pixel planes too.
+TEST(BoundedBlur, EqualsWholePassesOverThePlane) {
+  std::mt19937 random(5);
+  struct TSize2 {
+    int W, H;
+  };
+  for (const TSize2 size : {TSize2{1, 1}, TSize2{1, 9}, TSize2{9, 1}, TSize2{2, 2}, TSize2{5, 3},
+                            TSize2{40, 30}, TSize2{3, 64}, TSize2{64, 3}}) {
+    for (int trial = 0; trial < 12; ++trial) {
+      TGreyPlane plane;
+      plane.Reset(size.W, size.H);
+      // A few spots and blocks of coverage, also on the border; sometimes everything 255.
+      const int spots = int(random() % 6);
+      for (int i = 0; i < spots; ++i) {
+        const int x = int(random() % unsigned(size.W)), y = int(random() % unsigned(size.H));
+        const int w = 1 + int(random() % 4), h = 1 + int(random() % 4);
+        for (int yy = y; yy < std::min(size.H, y + h); ++yy)
+          for (int xx = x; xx < std::min(size.W, x + w); ++xx) plane.Row(yy)[xx] = Byte(random());
+      }
+      if (trial == 11) std::fill(plane.Bits.begin(), plane.Bits.end(), Byte(255));
+      const int times = int(random() % 40);
+      TGreyPlane reference = plane;
+      for (int pass = 0; pass < times; ++pass)
+        detail::BlurPassBlock(reference.Bits.data(), reference.Width, reference.Height,
+                              reference.Width, 1, 1);
+      BlurPlane(plane, times);
+      ASSERT_EQ(plane.Bits, reference.Bits) << size.W << " x " << size.H << ", trial " << trial;
+    }
+  }
+}
+
+// A caption blurred 1500 times keeps the arithmetic of the passes (its shadow has faded to 0
+// long before) and costs what its coverage covers, not 1500 passes over a 3000-pixel map.
+TEST_F(AbuseTest, AHeavilyBlurredCaptionHasFadedAndStaysItsSize) {
+  TLythCaption* caption = MainForm->LythLabel6->Caption();
+  caption->SetAntiAlias(false);
+  caption->Shadow()->SetBlur(1500);
+  EXPECT_EQ(caption->ShadowMap()->Width(), caption->TextMap()->Width() + 3000);
+  EXPECT_EQ(caption->ShadowMap()->Height(), caption->TextMap()->Height() + 3000);
+  const TBitmap* map = caption->ShadowMap();
+  bool any = false;
+  for (int y = 0; y < map->Height() && !any; ++y)
+    for (int x = 0; x < map->Width() * 3 && !any; ++x) any = map->ScanLine(y)[x] != 0;
+  EXPECT_FALSE(any);
+  EXPECT_NO_THROW(Application->RunUntilIdle());
 }
 
 }  // namespace
