@@ -28,9 +28,15 @@
 # directly into the program. It must not be a STATIC library: the linker takes an object file
 # out of a static archive only when some symbol in it is referenced, and nothing references
 # the registration object, so the resources would silently be missing.
-# The target must also link lyth_graphics (for the platform's headers and RegisterResource).
+# The target must also link lyth_graphics (for the platform's headers and RegisterResource);
+# with the installed package (find_package(LythPack)), LythPack::graphics or any floor above it.
 
-set(LYTH_RESOURCES_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." CACHE INTERNAL "")
+# The embedder and the folder the generated source includes the platform's headers from: the
+# build's own, or the installed package's (LythPackConfig.cmake sets both before including this).
+if(NOT DEFINED LYTH_EMBED_RESOURCES)
+  set(LYTH_EMBED_RESOURCES lyth_embed_resources CACHE INTERNAL "")
+  set(LYTH_RESOURCES_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." CACHE INTERNAL "")
+endif()
 
 function(lyth_add_resources target)
   if(NOT TARGET ${target})
@@ -98,8 +104,8 @@ function(lyth_add_resources target)
 
   add_custom_command(
     OUTPUT "${output}"
-    COMMAND lyth_embed_resources "${output}" ${args}
-    DEPENDS lyth_embed_resources ${files}
+    COMMAND ${LYTH_EMBED_RESOURCES} "${output}" ${args}
+    DEPENDS ${LYTH_EMBED_RESOURCES} ${files}
     COMMENT "Embedding resources into ${target}"
     VERBATIM)
   set_source_files_properties("${output}" PROPERTIES

@@ -4,9 +4,11 @@
 #   2. the full build with AddressSanitizer and UndefinedBehaviorSanitizer, every test (X11 ones
 #      under a private Xvfb);
 #   3. a headless-only build (-DLYTH_X11=OFF, plain Debug), every test it has;
-#   4. a bounded fuzzing run (scripts/fuzz.sh: a clang build, 30 seconds for each target).
-# The build folders are build/test, build/test-nox11 and build/fuzz (under LYTH_BUILD_DIR when that
-# is set).
+#   4. a bounded fuzzing run (scripts/fuzz.sh: a clang build, 30 seconds for each target);
+#   5. the installed pack (scripts/test-install.sh: headers alone, the examples against the
+#      installed package and pkg-config, the Debian package).
+# The build folders are build/test, build/test-nox11, build/fuzz and build/test-install (under
+# LYTH_BUILD_DIR when that is set).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 builds=${LYTH_BUILD_DIR:-$root/build}
@@ -32,3 +34,6 @@ echo "== fuzzing (bounded)"
 # fuzz_raster is left to scripts/fuzz.sh for now: it still finds BlendMaps allocating a temporary
 # as large as the region it is asked for rather than the part that lies on the canvas.
 LYTH_BUILD_DIR="$builds" "$root/scripts/fuzz.sh" 30 fuzz_bmp fuzz_form
+
+echo "== installed pack (install, examples, Debian package)"
+LYTH_BUILD_DIR="$builds" "$root/scripts/test-install.sh"

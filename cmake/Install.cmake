@@ -1,0 +1,246 @@
+# Installing the pack as a library other programs use (included last from the root CMakeLists):
+#
+#   <prefix>/lib/liblyth_<floor>.a                 every floor as a static library ...
+#   <prefix>/lib/liblyth_<floor>.so.<version>      ... and as a shared one (SONAME .so.<soversion>)
+#   <prefix>/lib/liblyth_widget_pictures.a         the components' default pictures (see below)
+#   <prefix>/include/lyth/<folder>/<Header>.h      the public headers, as <lyth/controls/LythLabel.h>
+#   <prefix>/lib/cmake/LythPack/                   find_package(LythPack): LythPack::<floor> (shared),
+#                                                  LythPack::<floor>_static, lyth_add_resources
+#   <prefix>/lib/pkgconfig/lyth.pc                 pkg-config --cflags --libs lyth (shared)
+#   <prefix>/bin/lyth-preview, lyth-demo, lyth_embed_resources
+#   <prefix>/share/lyth/lyth-fonts.conf            the font substitution rules (also compiled in)
+#
+# The headers keep the include lines of the source tree ("platform/graphics/Graphics.h"), so the
+# imported targets and lyth.pc put both <prefix>/include (for <lyth/...>) and <prefix>/include/lyth
+# (for the headers' own includes) on the include path.
+#
+# The static floors are the build's own targets. Each shared library is made of the whole static
+# archive of its floor (so every floor is compiled once, as position-independent code) and links
+# the shared libraries of the floors below it, so that each floor's state exists once a process.
+#
+# The components' default pictures register themselves from a static constructor that nothing
+# references. In a shared library it runs when the library is loaded; for the static libraries
+# they are the archive liblyth_widget_pictures.a, which LythPack::widgets_static links as a whole
+# archive, so that the linker keeps the registration.
+#
+# `cpack -G DEB` in the build folder makes the Debian package (settings at the end).
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+option(LYTH_INSTALL "Install rules, shared libraries and the package files" ON)
+# A fuzz build's units carry libFuzzer's coverage hooks: nothing to hand to other programs.
+if(NOT LYTH_INSTALL OR LYTH_BUILD_FUZZ)
+  return()
+endif()
+
+set(LYTH_VERSION 0.1.0)
+set(LYTH_SOVERSION 0)
+
+set(lyth_floors base text graphics components backend controls headless)
+if(LYTH_X11)
+  list(APPEND lyth_floors x11)
+endif()
+list(APPEND lyth_floors raster classes widgets)
+
+# The pkg-config modules behind the PkgConfig:: targets the floors link (pkg_check_modules in the
+# build's CMakeLists); the installed package config finds the same ones.
+set(lyth_pkg_FREETYPE freetype2)
+set(lyth_pkg_FONTCONFIG fontconfig)
+set(lyth_pkg_LIBPNG libpng)
+set(lyth_pkg_X11 x11 xext)
+set(lyth_pkg_HARFBUZZ harfbuzz)
+set(lyth_pkg_FRIBIDI fribidi)
+
+# lyth_<floor> -> lyth_<floor>_shared; anything else as it is.
+function(lyth_shared_name item out)
+  set(name "${item}")
+  if(item MATCHES "^lyth_(.+)$" AND CMAKE_MATCH_1 IN_LIST lyth_floors)
+    set(name "${item}_shared")
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+# Paths of the source or build tree in a usage requirement hold only in the build tree.
+function(lyth_build_interface_only target property)
+  get_target_property(items ${target} ${property})
+  if(NOT items)
+    return()
+  endif()
+  set(wrapped "")
+  foreach(item IN LISTS items)
+    if(item MATCHES "^\\$<(BUILD|INSTALL)_INTERFACE:")
+      list(APPEND wrapped "${item}")
+    else()
+      list(APPEND wrapped "$<BUILD_INTERFACE:${item}>")
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY ${property} "${wrapped}")
+endfunction()
+
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/lyth_shared.cpp
+     CONTENT "// A shared floor library is its floor's whole static archive; nothing of its own.\n")
+
+set(lyth_pkg_prefixes "")
+set(lyth_static_targets "")
+set(lyth_shared_targets "")
+foreach(floor IN LISTS lyth_floors)
+  set(static lyth_${floor})
+  set(shared lyth_${floor}_shared)
+  if(NOT TARGET ${static})
+    message(FATAL_ERROR "cmake/Install.cmake: no target ${static}")
+  endif()
+  list(APPEND lyth_static_targets ${static})
+  list(APPEND lyth_shared_targets ${shared})
+
+  # Position-independent, so that the archive can make up the shared library; without semantic
+  # interposition the compiler still inlines and calls the library's own functions directly.
+  set_target_properties(${static} PROPERTIES POSITION_INDEPENDENT_CODE ON EXPORT_NAME ${floor}_static)
+  target_compile_options(${static} PRIVATE -fno-semantic-interposition)
+  lyth_build_interface_only(${static} INTERFACE_INCLUDE_DIRECTORIES)
+  lyth_build_interface_only(${static} INTERFACE_SOURCES)
+  target_include_directories(${static} INTERFACE
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/lyth>)
+
+  add_library(${shared} SHARED ${CMAKE_CURRENT_BINARY_DIR}/lyth_shared.cpp)
+  set_target_properties(${shared} PROPERTIES
+    OUTPUT_NAME lyth_${floor}
+    EXPORT_NAME ${floor}
+    VERSION ${LYTH_VERSION}
+    SOVERSION ${LYTH_SOVERSION}
+    # The floors find each other beside themselves, also in a prefix the loader does not search.
+    INSTALL_RPATH "$ORIGIN"
+    LINK_DEPENDS $<TARGET_FILE:${static}>)
+  add_dependencies(${shared} ${static})
+  target_link_options(${shared} PRIVATE
+    "LINKER:--whole-archive,$<TARGET_FILE:${static}>,--no-whole-archive")
+  if(NOT LYTH_SANITIZE AND NOT LYTH_BUILD_FUZZ)
+    # Every symbol a floor uses comes from the floors below it or the libraries it names.
+    # (The sanitizers' and libFuzzer's run-times come with the program instead.)
+    target_link_options(${shared} PRIVATE "LINKER:--no-undefined")
+  endif()
+  target_include_directories(${shared} INTERFACE
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/lyth>)
+  get_target_property(defines ${static} INTERFACE_COMPILE_DEFINITIONS)
+  if(defines)
+    target_compile_definitions(${shared} INTERFACE ${defines})
+  endif()
+  # The static floor's link interface: its public links, and $<LINK_ONLY:...> for private ones.
+  get_target_property(links ${static} INTERFACE_LINK_LIBRARIES)
+  if(NOT links)
+    set(links "")
+  endif()
+  foreach(link IN LISTS links)
+    set(scope PUBLIC)
+    if(link MATCHES "^\\$<LINK_ONLY:(.+)>$")
+      set(link "${CMAKE_MATCH_1}")
+      set(scope PRIVATE)
+    endif()
+    if(link MATCHES "^PkgConfig::(.+)$")
+      if(NOT DEFINED lyth_pkg_${CMAKE_MATCH_1})
+        message(FATAL_ERROR "cmake/Install.cmake: ${static} links ${link}; name its pkg-config "
+                "module(s) as lyth_pkg_${CMAKE_MATCH_1} so that the installed package finds it")
+      endif()
+      list(APPEND lyth_pkg_prefixes ${CMAKE_MATCH_1})
+      if(NOT TARGET ${link})
+        # Found in a floor's own folder: imported targets are seen only there and below.
+        pkg_check_modules(${CMAKE_MATCH_1} REQUIRED QUIET IMPORTED_TARGET ${lyth_pkg_${CMAKE_MATCH_1}})
+      endif()
+    endif()
+    lyth_shared_name("${link}" link)
+    target_link_libraries(${shared} ${scope} ${link})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES lyth_pkg_prefixes)
+
+# The default pictures: in the shared widgets library its own objects; for static linking an
+# archive of their own, linked whole by the installed static widgets (in the build tree
+# lyth_widgets hands the objects to every program directly).
+set_target_properties(lyth_widget_pictures PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_sources(lyth_widgets_shared PRIVATE $<TARGET_OBJECTS:lyth_widget_pictures>)
+add_library(lyth_widget_pictures_static STATIC $<TARGET_OBJECTS:lyth_widget_pictures>)
+set_target_properties(lyth_widget_pictures_static PROPERTIES
+  OUTPUT_NAME lyth_widget_pictures EXPORT_NAME widget_pictures)
+target_link_libraries(lyth_widget_pictures_static INTERFACE lyth_graphics)
+target_link_libraries(lyth_widgets INTERFACE
+  "$<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,LythPack::widget_pictures>>")
+
+set_target_properties(lyth_embed_resources PROPERTIES EXPORT_NAME embed_resources)
+
+install(TARGETS ${lyth_static_targets} ${lyth_shared_targets} lyth_widget_pictures_static
+                lyth_embed_resources
+  EXPORT LythPackTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The programs. Demo becomes lyth-demo: a program named "Demo" has no place in a shared bin folder.
+install(PROGRAMS $<TARGET_FILE:Demo> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME lyth-demo)
+
+# Public headers. Not installed: the text engine (FreeType, fontconfig, HarfBuzz details), the
+# BMP codec and file helpers, the window surfaces of the control framework, the raster planes and
+# the X11 backend's insides.
+install(DIRECTORY
+    ${PROJECT_SOURCE_DIR}/platform
+    ${PROJECT_SOURCE_DIR}/raster
+    ${PROJECT_SOURCE_DIR}/classes
+    ${PROJECT_SOURCE_DIR}/controls
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth
+  FILES_MATCHING PATTERN "*.h"
+  REGEX "/platform/text$" EXCLUDE
+  REGEX "/platform/x11$" EXCLUDE
+  REGEX "/pictures$" EXCLUDE
+  REGEX "/platform/graphics/(BmpCodec|FileIo)\\.h$" EXCLUDE
+  REGEX "/platform/controls/SurfaceDC\\.h$" EXCLUDE
+  REGEX "/raster/LythPlanes\\.h$" EXCLUDE)
+if(LYTH_X11)
+  install(FILES ${PROJECT_SOURCE_DIR}/platform/x11/X11Backend.h
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/x11)
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/platform/text/lyth-fonts.conf
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lyth)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/demo.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lyth-pack)
+
+# The CMake package.
+set(LYTH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/LythPack)
+set(LYTH_PKG_MODULES "")
+foreach(prefix IN LISTS lyth_pkg_prefixes)
+  string(APPEND LYTH_PKG_MODULES "  pkg_check_modules(${prefix} REQUIRED QUIET IMPORTED_TARGET ${lyth_pkg_${prefix}})\n")
+endforeach()
+set(LYTH_PACK_FLOORS "${lyth_floors}")
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/LythPackConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/LythPackConfig.cmake
+  INSTALL_DESTINATION ${LYTH_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/LythPackConfigVersion.cmake
+  VERSION ${LYTH_VERSION} COMPATIBILITY SameMinorVersion)
+install(EXPORT LythPackTargets NAMESPACE LythPack:: DESTINATION ${LYTH_CMAKE_DIR})
+install(FILES
+    ${CMAKE_CURRENT_BINARY_DIR}/LythPackConfig.cmake
+    ${CMAKE_CURRENT_BINARY_DIR}/LythPackConfigVersion.cmake
+    ${CMAKE_CURRENT_LIST_DIR}/Resources.cmake
+  DESTINATION ${LYTH_CMAKE_DIR})
+
+# The pkg-config file, relative to its own place so that the prefix can move.
+set(LYTH_PC_REQUIRES "")
+foreach(prefix IN LISTS lyth_pkg_prefixes)
+  list(APPEND LYTH_PC_REQUIRES ${lyth_pkg_${prefix}})
+endforeach()
+list(JOIN LYTH_PC_REQUIRES " " LYTH_PC_REQUIRES)
+set(LYTH_PC_LIBS "")
+set(reversed ${lyth_floors})
+list(REVERSE reversed)
+foreach(floor IN LISTS reversed)
+  string(APPEND LYTH_PC_LIBS " -llyth_${floor}")
+endforeach()
+set(LYTH_PC_CFLAGS "")
+if(LYTH_X11)
+  set(LYTH_PC_CFLAGS " -DLYTH_HAVE_X11=1")
+endif()
+file(RELATIVE_PATH LYTH_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" LYTH_PC_TO_PREFIX "${LYTH_PC_TO_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/lyth.pc.in ${CMAKE_CURRENT_BINARY_DIR}/lyth.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lyth.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

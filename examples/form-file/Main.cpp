@@ -1,0 +1,126 @@
+// A form read from its own form file, Settings.lfm, with its own pictures (pictures/*.bmp). The
+// build embeds the form as the resource TSETTINGSFORM with the pictures it names spliced in
+// (lyth_add_resources in CMakeLists.txt), so the program needs no files at run time. The form
+// reader makes the components, fills the fields named like them and binds OnClick = GoClick.
+//
+//   form_file                      opens the window on $DISPLAY (X11 builds of the pack)
+//   form_file --snapshot OUT.png   renders it headlessly: "Fast" and "Go" clicked, then the
+//                                  window to OUT.png
+#include <lyth/controls/LythButton.h>
+#include <lyth/controls/LythCheckBox.h>
+#include <lyth/controls/LythHint.h>
+#include <lyth/controls/LythLabel.h>
+#include <lyth/controls/LythPanel.h>
+#include <lyth/controls/LythRadioButton.h>
+#include <lyth/controls/LythTitleBar.h>
+#include <lyth/platform/components/Published.h>
+#include <lyth/platform/controls/Forms.h>
+#include <lyth/platform/headless/HeadlessBackend.h>
+#if LYTH_HAVE_X11
+#include <lyth/platform/x11/X11Backend.h>
+#endif
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace lyth;
+
+namespace {
+
+void RegisterSettingsForm();
+
+// The window. Every component comes from the form resource; the form owns them.
+class TSettingsForm : public TForm {
+ public:
+  explicit TSettingsForm(TComponent* AOwner) : TForm(AOwner) { RegisterSettingsForm(); }
+
+  TLythLabel* Status = nullptr;
+  TLythCheckBox* Sound = nullptr;
+  TLythRadioButton* Fast = nullptr;
+  TLythButton* Go = nullptr;
+
+  // Bound by the form file (OnClick = GoClick).
+  void GoClick(TObject*) {
+    Status->Caption()->SetText(std::string(Sound->Checked() ? "Sound on" : "Sound off") +
+                               (Fast->Checked() ? ", fast" : ", slow"));
+  }
+};
+
+// The classes the form file names, and TSettingsForm with the fields and the method it binds.
+void RegisterSettingsForm() {
+  static const bool registered = [] {
+    RegisterLythPanel();
+    RegisterLythTitleBar();
+    RegisterLythButton();
+    RegisterLythLabel();
+    RegisterLythCheckBox();
+    RegisterLythRadioButton();
+    RegisterLythHint();
+    RegisterClass<TSettingsForm, TForm>("TSettingsForm")
+        .ComponentField("Status", &TSettingsForm::Status)
+        .ComponentField("Sound", &TSettingsForm::Sound)
+        .ComponentField("Fast", &TSettingsForm::Fast)
+        .ComponentField("Go", &TSettingsForm::Go)
+        .Method("GoClick", &TSettingsForm::GoClick);
+    return true;
+  }();
+  (void)registered;
+}
+
+TSettingsForm* SettingsForm = nullptr;
+
+int Snapshot(const std::string& File) {
+  auto owned = std::make_unique<THeadlessBackend>();
+  THeadlessBackend& headless = *owned;
+  SetBackend(std::move(owned));
+  Application->Initialize();
+  Application->CreateForm(SettingsForm);
+  SettingsForm->Show();
+  Application->RunUntilIdle();
+  for (TControl* control :
+       {static_cast<TControl*>(SettingsForm->Fast), static_cast<TControl*>(SettingsForm->Go)}) {
+    const TPoint p = control->ClientToScreen({control->Width() / 2, control->Height() / 2});
+    headless.Click(p.X, p.Y);
+    Application->RunUntilIdle();
+    headless.StepClock(1000);  // no double click
+  }
+  headless.MoveMouse(0, 0);  // no hint
+  Application->RunUntilIdle();
+  headless.SnapshotWindow(SettingsForm->NativeWindow(), File);
+  Application->Reset();
+  SetBackend(nullptr);
+  return 0;
+}
+
+int Run() {
+#if LYTH_HAVE_X11
+  SetBackend(CreateX11Backend());
+  Application->Initialize();
+  Application->CreateForm(SettingsForm);
+  Application->Run();
+  Application->Reset();
+  SetBackend(nullptr);
+  return 0;
+#else
+  std::fprintf(stderr, "form_file: the pack has no X11 backend; use --snapshot OUT.png\n");
+  return 1;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 3 && std::strcmp(argv[1], "--snapshot") == 0) return Snapshot(argv[2]);
+    if (argc != 1) {
+      std::fprintf(stderr, "usage: form_file [--snapshot OUT.png]\n");
+      return 2;
+    }
+    return Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "form_file: %s\n", e.what());
+    return 1;
+  }
+}
