@@ -57,6 +57,15 @@ void TLythButton::Paint() {
   FButtonMap->Draw(&canvas, 0, 0);
 }
 
+void TLythButton::ChangeScale(int M, int D) {
+  if (!FAutoSize) {
+    TGraphicControl::ChangeScale(M, D);
+    return;
+  }
+  if (M == D || D == 0) return;
+  SetBounds(MulDiv(Left(), M, D), MulDiv(Top(), M, D), Width(), Height());
+}
+
 void RegisterLythButton() {
   if (FindClassInfo(typeid(TLythButton))) return;
   RegisterControlClasses();

@@ -30,6 +30,8 @@ class TLythButton : public TGraphicControl {
   void MapChanged(TObject* Sender);
   // Picks up the parent's pixels beneath the button and blends the map over them at (0, 0).
   void Paint() override;
+  // With AutoSize only the place is scaled: the picture, and so the size, is not.
+  void ChangeScale(int M, int D) override;
 
   // Raised after every reaction to a change of the picture, with the button as sender.
   TNotifyEvent OnChange;

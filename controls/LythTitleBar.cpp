@@ -244,6 +244,18 @@ void TLythTitleBar::HideCaption(TForm* Form) {
   Form->SetHeight(Form->ClientHeight());
 }
 
+void TLythTitleBar::ChangeScale(int M, int D) {
+  TGraphicControl::ChangeScale(M, D);
+  if (M == D || D == 0) return;
+  auto word = [M, D](int Value) { return Word(std::clamp(MulDiv(Value, M, D), 0, 0xFFFF)); };
+  FCaption->Font()->SetHeight(MulDiv(FCaption->Font()->Height(), M, D));
+  FCaption->SetLeft(MulDiv(FCaption->Left(), M, D));
+  FCaption->SetTop(MulDiv(FCaption->Top(), M, D));
+  FBar->SetTop(MulDiv(FBar->Top(), M, D));
+  FBar->SetHeight(word(FBar->Height()));
+  FBar->SetSideFade(word(FBar->SideFade()));
+}
+
 // --- registration ---------------------------------------------------------------------------
 
 void RegisterLythTitleBar() {

@@ -114,6 +114,9 @@ class TLythTitleBar : public TGraphicControl {
   // queues one more repaint when the width changed), draws the bar, then the caption.
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // Scales the control, then the caption's font height and place and the band's place, height
+  // and side fade.
+  void ChangeScale(int M, int D) override;
 
   // Removes the system caption of Form: clears WS_CAPTION in its style, then sets its Height to
   // its ClientHeight. Nothing happens without a form.

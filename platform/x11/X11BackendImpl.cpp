@@ -13,6 +13,7 @@
 #include "platform/x11/X11Window.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
@@ -67,10 +68,52 @@ TX11BackendImpl::TX11BackendImpl(Display* display, const TX11Options& options)
   layout_.GreenMask = std::uint32_t(visual_->green_mask);
   layout_.BlueMask = std::uint32_t(visual_->blue_mask);
   shm_ = options.UseShm && XShmQueryExtension(display_);
+
+  // The desktop's resolution, as toolkits read it: the Xft.dpi resource, else 96.
+  if (const char* resources = XResourceManagerString(display_)) {
+    XrmInitialize();
+    if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+      char* type = nullptr;
+      XrmValue value{};
+      if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        const double dpi = std::atof(value.addr);
+        if (dpi >= 24 && dpi <= 960) pixelsPerInch_ = int(dpi + 0.5);
+      }
+      XrmDestroyDatabase(db);
+    }
+  }
+}
+
+int TX11BackendImpl::DoubleClickTime() {
+  return int(kDoubleClickMs);
+}
+
+int TX11BackendImpl::DoubleClickDistance() {
+  return kDoubleClickDistance;
+}
+
+Cursor TX11BackendImpl::CursorOf(int shape) {
+  if (shape == -1) return 0;
+  auto found = cursors_.find(shape);
+  if (found != cursors_.end()) return found->second;
+  Cursor cursor = 0;
+  if (shape == -2) {
+    // An empty cursor: a 1 x 1 pixmap, nothing of it shown.
+    char bits = 0;
+    Pixmap blank = XCreateBitmapFromData(display_, root_, &bits, 1, 1);
+    XColor black{};
+    cursor = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(display_, blank);
+  } else {
+    cursor = XCreateFontCursor(display_, unsigned(shape));
+  }
+  cursors_[shape] = cursor;
+  return cursor;
 }
 
 TX11BackendImpl::~TX11BackendImpl() {
   if (!ConnectionLost()) {
+    for (auto& [shape, cursor] : cursors_) XFreeCursor(display_, cursor);
     XFreeGC(display_, gc_);
     XCloseDisplay(display_);
   }
@@ -204,6 +247,25 @@ bool TX11BackendImpl::Handle(XEvent& e) {
     case ConfigureNotify:
       w->CheckMoved();
       return true;
+    case KeyPress:
+    case KeyRelease: {
+      char text[8] = {};
+      KeySym sym = 0;
+      const int n = XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
+      const Word key = VirtualKey(sym);
+      const TShiftState shift = ShiftFromState(e.xkey.state);
+      if (e.type == KeyRelease) {
+        if (key) w->Client().NativeKeyUp(key, shift);
+        return key != 0;
+      }
+      // The client may destroy the window: the character goes through the same client reference
+      // only while the window is still ours.
+      const Window id = e.xkey.window;
+      if (key) w->Client().NativeKeyDown(key, shift);
+      if (n == 1 && Owns(id) && key != VK_TAB && key != VK_ESCAPE)
+        windows_[id]->Client().NativeKeyPress(text[0]);
+      return true;
+    }
     case ClientMessage:
       if (e.xclient.message_type == A(WM_PROTOCOLS) && e.xclient.format == 32 &&
           Atom(e.xclient.data.l[0]) == A(WM_DELETE_WINDOW)) {

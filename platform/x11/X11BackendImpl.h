@@ -40,6 +40,12 @@ class TX11BackendImpl final : public TX11Backend {
   }
   bool DispatchEvents(int TimeoutMs) override;
   bool Broken() override { return ConnectionLost(); }
+  int DoubleClickTime() override;
+  int DoubleClickDistance() override;
+  // The Xft.dpi resource of the screen when set, else 96.
+  int PixelsPerInch() override { return pixelsPerInch_; }
+  // The cursor of the font shape (cached; X11Input's FontCursorShape), 0 for none.
+  Cursor CursorOf(int shape);
 
   Display* XDisplay() override { return display_; }
   unsigned long XWindowOf(TNativeWindow& Window) override;
@@ -115,6 +121,8 @@ class TX11BackendImpl final : public TX11Backend {
   Atom atoms_[kAtomCount] = {};
   std::unordered_map<Window, TX11Window*> windows_;
   TX11Screen screen_{*this};
+  int pixelsPerInch_ = 96;
+  std::unordered_map<int, Cursor> cursors_;
   XErrorHandler oldErrorHandler_;
   XIOErrorHandler oldIOErrorHandler_;
   struct {

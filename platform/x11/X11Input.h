@@ -12,4 +12,11 @@ TShiftState ShiftFromState(unsigned state);
 // On true, mask is the button's state bit.
 bool MouseButton(unsigned button, TMouseButton& result, unsigned& mask);
 
+// The virtual key code (platform/backend/Keys.h) of an X key symbol; 0 for one without.
+Word VirtualKey(unsigned long keysym);
+
+// The X cursor font shape (XC_...) that shows a cursor; -1 for crDefault (the parent window's,
+// the arrow at the root) and -2 for crNone (an empty cursor).
+int FontCursorShape(TCursor cursor);
+
 }  // namespace lyth::x11

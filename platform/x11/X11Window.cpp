@@ -12,6 +12,7 @@
 // Xlib last: its macros (None, Bool, Status, ...) must not reach the platform headers.
 #include "platform/x11/X11BackendImpl.h"
 #include "platform/x11/X11Errors.h"
+#include "platform/x11/X11Input.h"
 #include "platform/x11/X11MoveLoop.h"
 
 #include <X11/Xatom.h>
@@ -28,7 +29,7 @@ constexpr long kNetWmStateRemove = 0;
 constexpr long kNetWmStateAdd = 1;
 constexpr long kWindowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                                PointerMotionMask | EnterWindowMask | LeaveWindowMask |
-                               StructureNotifyMask;
+                               StructureNotifyMask | KeyPressMask | KeyReleaseMask;
 constexpr unsigned kPointerEvents =
     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
 
@@ -320,6 +321,18 @@ void TX11Window::SetCapture(bool Captured) {
                  CurrentTime);
   else
     XUngrabPointer(display_, CurrentTime);
+  XFlush(display_);
+}
+
+void TX11Window::SetCursor(TCursor Cursor) {
+  if (Cursor == cursor_) return;
+  cursor_ = Cursor;
+  if (!Live()) return;
+  const ::Cursor shape = backend_.CursorOf(FontCursorShape(Cursor));
+  if (shape)
+    XDefineCursor(display_, id_, shape);
+  else
+    XUndefineCursor(display_, id_);
   XFlush(display_);
 }
 

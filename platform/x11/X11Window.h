@@ -35,6 +35,7 @@ class TX11Window final : public TNativeWindow {
   void Present(const TRect& Area) override;
   void RunMoveLoop() override;
   void SetCapture(bool Captured) override;
+  void SetCursor(TCursor Cursor) override;
 
   Window Id() const { return id_; }
   bool Popup() const { return popup_; }
@@ -66,6 +67,7 @@ class TX11Window final : public TNativeWindow {
   TRect bounds_;
   bool popup_;
   bool decorated_;
+  TCursor cursor_ = crDefault;
   bool topmost_ = false;
   bool visible_ = false;
   bool mapped_ = false;
