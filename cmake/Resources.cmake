@@ -10,7 +10,16 @@
 #     FORM   TMAINFORM       Main.lfm)
 #
 # <TYPE> is an upper-case word: BITMAP for pictures loaded by TBitmap::LoadFromResourceName,
-# FORM for text form resources, or any other type the program looks up with FindResource.
+# FORM for text form resources, ICON for icons (TIcon::LoadFromResourceName), or any other type
+# the program looks up with FindResource. An icon is a pair of BMP files: NAME, its colours, and
+# NAME_ALPHA, a grey map of the same size whose level is each pixel's opacity (without it the
+# icon is opaque). The icon named MAINICON is the program's own: the application reads it at
+# Initialize and gives it to every form's window, e.g.
+#
+#   lyth_add_resources(Demo
+#     ICON MAINICON       pictures/MainIcon.bmp
+#     ICON MAINICON_ALPHA pictures/MainIconAlpha.bmp)
+#
 # <NAME> is stored as given (lookup ignores case). Relative <FILE> paths are taken from the
 # current source directory; a file produced by another custom command in the same directory
 # may be given with its full path.

@@ -10,6 +10,7 @@
 #include "platform/base/Platform.h"
 #include "platform/base/SameText.h"
 #include "platform/controls/Forms.h"
+#include "platform/graphics/Resources.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace lyth {
@@ -124,6 +125,26 @@ TEST(HeadlessBackend, AWindowOutlivingItsBackendDoesNothing) {
   window->RunMoveLoop();
   EXPECT_EQ(window->Bounds(), Rect(0, 0, 4, 4));
   window.reset();
+}
+
+// This program carries no MAINICON resource (test_icon does): its forms show no icon, and
+// nothing fails for the want of one.
+TEST(Backend, AProgramWithoutAMainIconGivesItsFormsNone) {
+  Application->Reset();
+  auto owned = std::make_unique<THeadlessBackend>();
+  THeadlessBackend& headless = *owned;
+  SetBackend(std::move(owned));
+  ASSERT_EQ(FindResource("ICON", "MAINICON"), nullptr);
+  Application->Initialize();
+  EXPECT_TRUE(Application->Icon()->Empty());
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  form->Show();
+  Application->ProcessMessages();
+  ASSERT_NE(form->NativeWindow(), nullptr);
+  EXPECT_EQ(headless.WindowIcon(form->NativeWindow()), nullptr);
+  Application->Reset();
+  SetBackend(nullptr);
 }
 
 // The familiar global names reach the platform object's parts.

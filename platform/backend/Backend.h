@@ -14,6 +14,8 @@
 
 namespace lyth {
 
+class TIcon;
+
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateItem>;
@@ -70,6 +72,8 @@ class TNativeWindow {
   virtual void SetTopmost(bool Topmost) = 0;
   virtual void SetDecorated(bool Decorated) = 0;
   virtual void SetTitle(const std::string& Title) = 0;
+  // The icon the desktop shows for the window (an empty icon: none).
+  virtual void SetIcon(const TIcon& Icon) { (void)Icon; }
   // The surface pixels inside Area (client coordinates) changed: show them.
   virtual void Present(const TRect& Area) = 0;
   // The system's move loop (WM_SYSCOMMAND 0xF012): returns when the mouse button is released.

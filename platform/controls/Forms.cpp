@@ -55,6 +55,12 @@ void TForm::AfterConstruction() {
   if (OnCreate) OnCreate(this);
 }
 
+void TForm::CreateWnd() {
+  TCustomControl::CreateWnd();
+  if (NativeWindow() && !Application->Icon()->Empty())
+    NativeWindow()->SetIcon(*Application->Icon());
+}
+
 void TForm::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
   DWORD style = WS_CLIPCHILDREN;
@@ -207,8 +213,9 @@ TPoint TMouse::CursorPos() const {
 // ---------------------------------------------------------------------------------------------
 // TApplication
 
-TApplication::TApplication()
-    : TComponent(nullptr), dragManager_(std::make_unique<TDragManager>()) {}
+TApplication::TApplication() : TComponent(nullptr), dragManager_(std::make_unique<TDragManager>()) {
+  icon_.OnChange = [this](TObject*) { IconChanged(); };
+}
 
 TApplication::~TApplication() {
   // The forms go while the application's own state still exists: they report to it as they go.
@@ -220,6 +227,7 @@ void TApplication::Reset() {
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
   hintWindow_ = nullptr;
   mainForm_ = nullptr;
+  icon_.Clear();
   terminated_ = false;
   showHint_ = true;
   hintColor_ = clInfoBk;
@@ -242,6 +250,14 @@ void TApplication::Reset() {
 void TApplication::Initialize() {
   Backend();  // raises the error now when the program installed none
   if (showHint_ && !hintWindow_) MakeHintWindow();
+  if (FindResource("ICON", "MAINICON")) icon_.LoadFromResourceName(HInstance, "MAINICON");
+}
+
+void TApplication::IconChanged() {
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TForm* form = Screen->Forms(i);
+    if (form->NativeWindow()) form->NativeWindow()->SetIcon(icon_);
+  }
 }
 
 void TApplication::Run() {

@@ -13,6 +13,7 @@
 #include "platform/controls/Control.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/WinControl.h"
+#include "platform/graphics/Icon.h"
 
 namespace lyth {
 
@@ -89,6 +90,8 @@ class TForm : public TCustomControl {
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  // The window shows the application's icon.
+  void CreateWnd() override;
   void CloseRequested() override;
 
  private:
@@ -130,6 +133,10 @@ class TApplication : public TComponent {
   void RunUntilIdle();
 
   TForm* MainForm() const { return mainForm_; }
+  // The program's icon, shown for every form's window: Initialize reads the icon resource
+  // MAINICON (and MAINICON_ALPHA, see TIcon) when the program has one, else it stays empty and
+  // the windows have none. A change shows on the windows at once.
+  TIcon* Icon() { return &icon_; }
 
   bool ShowHint() const { return showHint_; }
   // Off frees the hint window; on creates a new one from HintWindowClass with HintColor.
@@ -195,8 +202,10 @@ class TApplication : public TComponent {
   int WaitTimeout();
   void FreeHintWindow();
   void MakeHintWindow();
+  void IconChanged();
 
   TForm* mainForm_ = nullptr;
+  TIcon icon_;
   bool terminated_ = false;
   bool showHint_ = true;
   TColor hintColor_ = clInfoBk;

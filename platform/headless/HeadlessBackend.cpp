@@ -5,6 +5,7 @@
 
 #include "platform/base/Errors.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Icon.h"
 #include "platform/graphics/Png.h"
 
 namespace lyth {
@@ -114,6 +115,7 @@ class THeadlessWindow final : public TNativeWindow {
   }
 
   void SetCursor(TCursor Cursor) override { cursor_ = Cursor; }
+  void SetIcon(const TIcon& Icon) override { icon_.Assign(&Icon); }
 
   // The outer rectangle, frame included.
   TRect Outer() const {
@@ -129,6 +131,7 @@ class THeadlessWindow final : public TNativeWindow {
   bool takesInput_;
   bool decorated_;
   TCursor cursor_ = crDefault;
+  TIcon icon_;
   bool visible_ = false;
   bool topmost_ = false;
   std::string title_;
@@ -256,6 +259,10 @@ TNativeWindow* THeadlessBackend::CaptureWindow() const {
 }
 TNativeWindow* THeadlessBackend::FocusWindow() const {
   return focus_;
+}
+const TIcon* THeadlessBackend::WindowIcon(TNativeWindow* Window) const {
+  THeadlessWindow* w = Cast(Window);
+  return w && !w->icon_.Empty() ? &w->icon_ : nullptr;
 }
 TCursor THeadlessBackend::WindowCursor(TNativeWindow* Window) const {
   THeadlessWindow* w = Cast(Window);

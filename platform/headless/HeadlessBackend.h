@@ -108,6 +108,8 @@ class THeadlessBackend final : public TBackend {
   // under the pointer (crDefault over the desktop).
   TCursor CursorShape() const;
   TCursor WindowCursor(TNativeWindow* Window) const;
+  // The icon the window was given last; nullptr when it has none.
+  const TIcon* WindowIcon(TNativeWindow* Window) const;
 
  private:
   friend class THeadlessWindow;

@@ -49,7 +49,8 @@ TX11BackendImpl::TX11BackendImpl(Display* display, const TX11Options& options)
                                                 "_NET_WM_WINDOW_TYPE",
                                                 "_NET_WM_WINDOW_TYPE_NORMAL",
                                                 "_NET_WM_WINDOW_TYPE_TOOLTIP",
-                                                "_NET_WM_USER_TIME"};
+                                                "_NET_WM_USER_TIME",
+                                                "_NET_WM_ICON"};
   XInternAtoms(display_, const_cast<char**>(names), kAtomCount, False, atoms_);
 
   XGCValues values{};

@@ -4,9 +4,12 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Icon.h"
 #include "platform/x11/X11Pixels.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) must not reach the platform headers.
@@ -217,6 +220,30 @@ void TX11Window::SetTitle(const std::string& Title) {
   XChangeProperty(display_, id_, backend_.A(TX11BackendImpl::_NET_WM_NAME),
                   backend_.A(TX11BackendImpl::UTF8_STRING), 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(Title.data()), int(Title.size()));
+  XFlush(display_);
+}
+
+// _NET_WM_ICON: the width, the height, then the pixels as 0xAARRGGBB, row after row, each a
+// CARDINAL (Xlib takes format-32 data as an array of long). An icon too large for one request
+// is left out.
+void TX11Window::SetIcon(const TIcon& Icon) {
+  if (!Live() || popup_) return;
+  const Atom atom = backend_.A(TX11BackendImpl::_NET_WM_ICON);
+  const std::vector<std::uint32_t> argb = Icon.Argb();
+  const long maxRequest = XExtendedMaxRequestSize(display_) > 0
+                              ? XExtendedMaxRequestSize(display_)
+                              : XMaxRequestSize(display_);  // in 4-byte units
+  if (Icon.Empty() || long(argb.size()) + 2 > maxRequest - 8) {
+    XDeleteProperty(display_, id_, atom);
+  } else {
+    std::vector<long> data;
+    data.reserve(argb.size() + 2);
+    data.push_back(Icon.Width());
+    data.push_back(Icon.Height());
+    for (std::uint32_t p : argb) data.push_back(long(p));
+    XChangeProperty(display_, id_, atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+  }
   XFlush(display_);
 }
 

@@ -32,6 +32,7 @@ class TX11Window final : public TNativeWindow {
   void SetTopmost(bool Topmost) override;
   void SetDecorated(bool Decorated) override;
   void SetTitle(const std::string& Title) override;
+  void SetIcon(const TIcon& Icon) override;
   void Present(const TRect& Area) override;
   void RunMoveLoop() override;
   void SetCapture(bool Captured) override;

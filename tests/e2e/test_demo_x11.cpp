@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Png.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) clash with names above.
@@ -528,28 +529,35 @@ TEST_F(DemoX11, WindowIsMappedAtItsPlaceWithoutDecorationsAndWithItsTitle) {
   EXPECT_EQ(StringProperty(window_, "_NET_WM_NAME"), "MainForm");
 }
 
-// The icon is not set by the program yet: enable this test once the window carries it.
-TEST_F(DemoX11, DISABLED_WindowCarriesItsIcon) {
+// _NET_WM_ICON: the width, the height and width x height pixels as 0xAARRGGBB: the demo's icon,
+// its colours from MainIcon.bmp and its opacity from the grey MainIconAlpha.bmp.
+TEST_F(DemoX11, WindowCarriesItsIcon) {
   StartDemo();
   if (HasFatalFailure()) return;
-  // _NET_WM_ICON: one or more pictures, each its width, its height and width x height ARGB
-  // pixels.
   const std::vector<long> icon = LongProperty(window_, "_NET_WM_ICON");
-  ASSERT_GE(icon.size(), 3u) << "no _NET_WM_ICON";
-  std::size_t i = 0;
-  int pictures = 0;
-  while (i + 2 <= icon.size()) {
-    const long w = icon[i], h = icon[i + 1];
-    ASSERT_GT(w, 0);
-    ASSERT_GT(h, 0);
-    ASSERT_LE(i + 2 + std::size_t(w * h), icon.size()) << "picture " << pictures << " is cut off";
-    bool visible = false;
-    for (long k = 0; k < w * h; ++k) visible |= (icon[i + 2 + std::size_t(k)] >> 24 & 0xFF) != 0;
-    EXPECT_TRUE(visible) << "picture " << pictures << " is transparent everywhere";
-    i += 2 + std::size_t(w * h);
-    ++pictures;
-  }
-  EXPECT_EQ(i, icon.size());
+  ASSERT_EQ(icon.size(), 2u + 32u * 32u) << "not one 32 x 32 picture";
+  EXPECT_EQ(icon[0], 32);
+  EXPECT_EQ(icon[1], 32);
+  lyth::TBitmap colours, alpha;
+  colours.LoadFromFile(LYTH_SOURCE_DIR "/demo/pictures/MainIcon.bmp");
+  alpha.LoadFromFile(LYTH_SOURCE_DIR "/demo/pictures/MainIconAlpha.bmp");
+  int opaque = 0, clear = 0, wrong = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const std::uint8_t* c = colours.ScanLine(y) + x * 3;
+      const std::uint32_t a = alpha.ScanLine(y)[x * 3];
+      const std::uint32_t want =
+          a << 24 | std::uint32_t(c[2]) << 16 | std::uint32_t(c[1]) << 8 | c[0];
+      const auto got = std::uint32_t(icon[2 + std::size_t(y * 32 + x)]);
+      if (got != want && wrong++ == 0)
+        ADD_FAILURE() << "pixel " << Show({x, y}) << " is " << std::hex << got << " instead of "
+                      << want;
+      opaque += a == 255;
+      clear += a == 0;
+    }
+  EXPECT_EQ(wrong, 0) << "pixels differ";
+  EXPECT_GT(opaque, 0);
+  EXPECT_GT(clear, 0);
 }
 
 TEST_F(DemoX11, PixelsAreTheSnapshotsByteForByte) {
