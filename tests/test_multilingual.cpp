@@ -190,6 +190,20 @@ TEST(Multilingual, SimpleScriptsAreNotShaped) {
   EXPECT_EQ(Engine().Stats().ShapedTexts, shaped);
 }
 
+// Text is measured, then drawn: a shaped text is shaped once for both.
+TEST(Multilingual, MeasuringThenDrawingShapesOnce) {
+  const TFontRequest font{"Arial", -18, {fsUnderline}};
+  const auto before = Engine().Stats().ShapedTexts;
+  const TSize size = Engine().Measure(font, kSample);
+  const auto ink = Ink(font, kSample, 300, 40);
+  EXPECT_EQ(Engine().Stats().ShapedTexts, before + 1);
+  EXPECT_EQ(Engine().Measure(font, kSample), size);
+  Engine().Measure(font, kArabic);
+  EXPECT_EQ(Engine().Stats().ShapedTexts, before + 2);
+  EXPECT_EQ(Ink(font, kSample, 300, 40), ink);
+  EXPECT_EQ(Engine().Stats().ShapedTexts, before + 3);
+}
+
 TEST(Multilingual, ACaptionDrawsIllFormedTextAsTheReplacementCharacter) {
   TLythCaption bad, good;
   bad.SetText(

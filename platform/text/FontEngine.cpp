@@ -186,6 +186,12 @@ struct TFontEngine::Impl {
   text::TShaper Shaper;
   std::vector<text::TPlacedGlyph> Placed;   // the layout being drawn
   std::vector<const TGlyph*> PlacedGlyphs;  // their cached glyphs, while nothing was evicted
+  struct {
+    const TInstance* In = nullptr;  // forgotten when the instances are
+    std::string Text;
+    std::vector<text::TPlacedGlyph> Placed;
+    long long Width = 0;
+  } LastShaped;
 
   std::map<std::pair<std::string, int>, std::unique_ptr<TFace>> Faces;
   std::unordered_map<std::string, TFaceChoice> Choices;  // name + style -> face
@@ -391,7 +397,10 @@ struct TFontEngine::Impl {
     in.Family = request.Name.empty() ? "sans-serif" : request.Name;
     in.Bold = request.Style.Contains(fsBold);
     in.Italic = request.Style.Contains(fsItalic);
-    if (Instances.size() >= kMaxCachedRequests) Instances.clear();
+    if (Instances.size() >= kMaxCachedRequests) {
+      Instances.clear();
+      LastShaped.In = nullptr;
+    }
     return Instances.emplace(request, in).first->second;
   }
 
@@ -473,14 +482,26 @@ struct TFontEngine::Impl {
   // Lays Text out into Placed and returns its advance width. PlacedGlyphs holds the cached glyph
   // of each placed one, or nothing when the cache had to drop glyphs meanwhile (they are fetched
   // again one by one then).
+  // The last shaped text is kept: text is measured, then drawn, so it is shaped once.
   [[gnu::noinline]] long long LayOut(TInstance& in, std::string_view text) {
-    TSource source(*this, in);
     PlacedGlyphs.clear();
+    if (LastShaped.In == &in && LastShaped.Text == text) {
+      Placed = LastShaped.Placed;
+      return LastShaped.Width;
+    }
+    TSource source(*this, in);
     source.Seen = &PlacedGlyphs;
     const std::uint64_t evictions = Evictions;
+    const std::uint64_t shaped = Shaper.ShapedTexts();
     const long long width = Shaper.Layout(text, source, Placed);
     // A layout that gave up its plain pass for shaping saw more glyphs than it placed.
     if (Evictions != evictions || PlacedGlyphs.size() != Placed.size()) PlacedGlyphs.clear();
+    if (Shaper.ShapedTexts() != shaped) {
+      LastShaped.In = &in;
+      LastShaped.Text = text;
+      LastShaped.Placed = Placed;
+      LastShaped.Width = width;
+    }
     return width;
   }
 
@@ -624,8 +645,7 @@ TFontEngine::~TFontEngine() = default;
 
 TSize TFontEngine::Measure(const TFontRequest& Font, std::string_view Text) {
   TInstance& in = impl_->Get(Font);
-  Impl::TSource source(*impl_, in);
-  const long long width = impl_->Shaper.Layout(Text, source, impl_->Placed);
+  const long long width = impl_->LayOut(in, Text);
   return {int(std::clamp<long long>(width, 0, INT_MAX)), in.Ascent + in.Descent};
 }
 
@@ -689,8 +709,7 @@ TFontMetrics TFontEngine::Metrics(const TFontRequest& Font) {
 
 std::vector<TLaidGlyph> TFontEngine::Layout(const TFontRequest& Font, std::string_view Text) {
   TInstance& in = impl_->Get(Font);
-  Impl::TSource source(*impl_, in);
-  impl_->Shaper.Layout(Text, source, impl_->Placed);
+  impl_->LayOut(in, Text);
   std::vector<TLaidGlyph> out;
   for (const text::TPlacedGlyph& p : impl_->Placed)
     out.push_back({in.Slots[std::size_t(p.Slot)].Face->Name, p.Glyph, p.Character, int(p.X), p.Y});
