@@ -20,9 +20,11 @@ class TLythButton : public TGraphicControl {
   explicit TLythButton(TComponent* AOwner);
   ~TLythButton() override;
 
+  // Whether the button takes the size of its picture.
   bool AutoSize() const { return FAutoSize; }
   // Stores Value; true re-sizes to the picture and repaints, also when it was true already.
   void SetAutoSize(bool Value);
+  // The picture: its colours (RGBMap) and their coverage (AlphaMap); owned, never replaced.
   TLythMap* ButtonMap() const { return FButtonMap.get(); }
 
   // Every change of the picture: with AutoSize the size becomes the map's (width first), then

@@ -28,13 +28,16 @@ class TLythLabel : public TGraphicControl {
   void SetName(const std::string& Value) override;
   void Paint() override;
 
+  // The caption's horizontal place in the label.
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment Value);
+  // Whether the label takes the caption's extent as its size.
   bool AutoSize() const { return autoSize_; }
   // Stores Value; true re-sizes and repaints (also when it was true already).
   void SetAutoSize(bool Value);
   // The owned caption; never replaced.
   TLythCaption* Caption() const { return caption_.get(); }
+  // The caption's vertical place in the label.
   TTextLayout Layout() const { return layout_; }
   void SetLayout(TTextLayout Value);
 

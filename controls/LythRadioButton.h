@@ -28,12 +28,16 @@ class TLythRadioButton : public TGraphicControl {
   // The inherited click (TControl::OnClick, unpublished), then the state, then the own OnClick.
   void Click() override;
 
+  // Whether the control takes the size of the current state's picture and the caption.
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool Value);
+  // The caption to the right of the picture; owned, never replaced.
   TLythCaption* Caption() const { return caption_.get(); }
+  // The state.
   bool Checked() const { return checked_; }
   // True clears the siblings (each re-sized and invalidated) before this control re-sizes.
   void SetChecked(bool Value);
+  // The pictures of the two states (colours and coverage); owned, never replaced.
   TLythMap* CheckedMap() const { return checkedMap_.get(); }
   TLythMap* UncheckedMap() const { return uncheckedMap_.get(); }
   // The map of the current state.
