@@ -16,6 +16,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/WinControl.h"
 #include "platform/x11/X11Backend.h"
+#include "platform/x11/X11Settings.h"
 
 // Xlib last: its macros clash with names above.
 #include <X11/Xatom.h>
@@ -260,6 +261,64 @@ TEST_F(X11BehaviourTest, TheScreensResolutionIsXftDpiElse96) {
   XSync(probe_, False);
   UseX11();
   EXPECT_EQ(Screen->PixelsPerInch(), 96);
+}
+
+// The bytes of an _XSETTINGS_SETTINGS property (least significant byte first) with integer
+// settings.
+std::vector<std::uint8_t> XSettings(const std::vector<std::pair<std::string, int>>& Settings) {
+  std::vector<std::uint8_t> out = {0, 0, 0, 0};
+  auto u32 = [&out](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  u32(7);  // serial
+  u32(std::uint32_t(Settings.size()));
+  for (const auto& [name, value] : Settings) {
+    out.push_back(0);  // integer
+    out.push_back(0);
+    out.push_back(std::uint8_t(name.size()));
+    out.push_back(std::uint8_t(name.size() >> 8));
+    out.insert(out.end(), name.begin(), name.end());
+    while (out.size() % 4) out.push_back(0);
+    u32(1);  // last change
+    u32(std::uint32_t(value));
+  }
+  return out;
+}
+
+TEST(XSettingsTest, IntegerSettingsAreFoundAndMalformedDataIsNone) {
+  const std::vector<std::uint8_t> data =
+      XSettings({{"Net/DoubleClickTime", 300}, {"Net/DoubleClickDistance", 10}});
+  int v = 0;
+  EXPECT_TRUE(x11::FindXSetting(data, "Net/DoubleClickDistance", v));
+  EXPECT_EQ(v, 10);
+  EXPECT_TRUE(x11::FindXSetting(data, "Net/DoubleClickTime", v));
+  EXPECT_EQ(v, 300);
+  EXPECT_FALSE(x11::FindXSetting(data, "Net/CursorBlink", v));
+  for (std::size_t cut : {std::size_t(0), std::size_t(5), std::size_t(13), data.size() - 1})
+    EXPECT_FALSE(x11::FindXSetting({data.begin(), data.begin() + std::ptrdiff_t(cut)},
+                                   "Net/DoubleClickDistance", v))
+        << cut;
+}
+
+TEST_F(X11BehaviourTest, TheDoubleClickTimeAndDistanceAreTheXSettingsManagers) {
+  EXPECT_EQ(x11_->DoubleClickTime(), 500);
+  EXPECT_EQ(x11_->DoubleClickDistance(), 4);
+  // The probe plays the desktop's settings manager.
+  Window manager = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 1, 1, 0, 0, 0);
+  const std::vector<std::uint8_t> data =
+      XSettings({{"Net/DoubleClickTime", 300}, {"Net/DoubleClickDistance", 10}});
+  XChangeProperty(probe_, manager, XInternAtom(probe_, "_XSETTINGS_SETTINGS", False),
+                  XInternAtom(probe_, "_XSETTINGS_SETTINGS", False), 8, PropModeReplace,
+                  data.data(), int(data.size()));
+  XSetSelectionOwner(probe_, XInternAtom(probe_, "_XSETTINGS_S0", False), manager, CurrentTime);
+  XSync(probe_, False);
+  UseX11();
+  EXPECT_EQ(x11_->DoubleClickTime(), 300);
+  EXPECT_EQ(x11_->DoubleClickDistance(), 10);
+  XDestroyWindow(probe_, manager);
+  XSync(probe_, False);
+  UseX11();
+  EXPECT_EQ(x11_->DoubleClickTime(), 500);
 }
 
 }  // namespace

@@ -7,25 +7,17 @@
 #include <cstdlib>
 
 #include "platform/x11/X11Input.h"
+#include "platform/x11/X11Settings.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) must not reach the platform headers.
 #include "platform/x11/X11Errors.h"
 #include "platform/x11/X11Window.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
 namespace lyth::x11 {
-namespace {
-
-// Two presses of one button closer than this (time and distance) make a double click.
-constexpr Time kDoubleClickMs = 500;
-constexpr int kDoubleClickDistance = 4;
-
-}  // namespace
-
 TX11BackendImpl::TX11BackendImpl(Display* display, const TX11Options& options)
     : display_(display),
       screenNumber_(DefaultScreen(display)),
@@ -70,27 +62,15 @@ TX11BackendImpl::TX11BackendImpl(Display* display, const TX11Options& options)
   layout_.BlueMask = std::uint32_t(visual_->blue_mask);
   shm_ = options.UseShm && XShmQueryExtension(display_);
 
-  // The desktop's resolution, as toolkits read it: the Xft.dpi resource, else 96.
-  if (const char* resources = XResourceManagerString(display_)) {
-    XrmInitialize();
-    if (XrmDatabase db = XrmGetStringDatabase(resources)) {
-      char* type = nullptr;
-      XrmValue value{};
-      if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
-        const double dpi = std::atof(value.addr);
-        if (dpi >= 24 && dpi <= 960) pixelsPerInch_ = int(dpi + 0.5);
-      }
-      XrmDestroyDatabase(db);
-    }
-  }
+  settings_ = ReadDesktopSettings(display_, screenNumber_);
 }
 
 int TX11BackendImpl::DoubleClickTime() {
-  return int(kDoubleClickMs);
+  return settings_.DoubleClickTime;
 }
 
 int TX11BackendImpl::DoubleClickDistance() {
-  return kDoubleClickDistance;
+  return settings_.DoubleClickDistance;
 }
 
 Cursor TX11BackendImpl::CursorOf(int shape) {
@@ -219,9 +199,9 @@ bool TX11BackendImpl::Handle(XEvent& e) {
       TShiftState shift = ShiftFromState(e.xbutton.state | mask);
       const XButtonEvent& b = e.xbutton;
       if (lastPress_.Id == b.window && lastPress_.Button == b.button && !lastPress_.WasDouble &&
-          b.time - lastPress_.When < kDoubleClickMs &&
-          std::abs(b.x_root - lastPress_.X) <= kDoubleClickDistance &&
-          std::abs(b.y_root - lastPress_.Y) <= kDoubleClickDistance) {
+          b.time - lastPress_.When <= Time(settings_.DoubleClickTime) &&
+          std::abs(b.x_root - lastPress_.X) <= settings_.DoubleClickDistance &&
+          std::abs(b.y_root - lastPress_.Y) <= settings_.DoubleClickDistance) {
         shift.Include(ssDouble);
       }
       lastPress_ = {b.window, b.button, b.time, b.x_root, b.y_root, shift.Contains(ssDouble)};

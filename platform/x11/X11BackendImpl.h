@@ -14,6 +14,7 @@
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Pixels.h"
 #include "platform/x11/X11Screen.h"
+#include "platform/x11/X11Settings.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) must not reach the platform headers.
 #include "platform/x11/X11Errors.h"
@@ -42,8 +43,9 @@ class TX11BackendImpl final : public TX11Backend {
   bool Broken() override { return ConnectionLost(); }
   int DoubleClickTime() override;
   int DoubleClickDistance() override;
-  // The Xft.dpi resource of the screen when set, else 96.
-  int PixelsPerInch() override { return pixelsPerInch_; }
+  // The desktop's (X11Settings.h): XSETTINGS' Net/DoubleClickTime and Net/DoubleClickDistance
+  // (else 500 ms and 4 pixels), the Xft.dpi resource (else 96); read when the backend opens.
+  int PixelsPerInch() override { return settings_.PixelsPerInch; }
   // The cursor of the font shape (cached; X11Input's FontCursorShape), 0 for none.
   Cursor CursorOf(int shape);
 
@@ -122,7 +124,7 @@ class TX11BackendImpl final : public TX11Backend {
   Atom atoms_[kAtomCount] = {};
   std::unordered_map<Window, TX11Window*> windows_;
   TX11Screen screen_{*this};
-  int pixelsPerInch_ = 96;
+  TDesktopSettings settings_;
   std::unordered_map<int, Cursor> cursors_;
   XErrorHandler oldErrorHandler_;
   XIOErrorHandler oldIOErrorHandler_;
