@@ -28,35 +28,64 @@ std::string TempName(const std::string& stem) {
          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
 }
 
+// Sizes from one pixel to rows wider than libpng's buffers and noise whose file outgrows the
+// writer's first buffer; rows with slack at their ends; the fourth byte of a pixel is not written.
 TEST(Png, RoundTripsThreeAndFourBytePixels) {
-  for (int pixelBytes : {3, 4}) {
-    const int w = 5, h = 3;
-    const std::ptrdiff_t stride = w * pixelBytes + 3;  // with slack at the end of each row
-    std::vector<std::uint8_t> bits(std::size_t(stride * h), 0xEE);
-    TPixelView v{bits.data(), w, h, stride, pixelBytes};
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        std::uint8_t* p = v.At(x, y);
-        p[0] = std::uint8_t(x * 40);       // blue
-        p[1] = std::uint8_t(y * 70);       // green
-        p[2] = std::uint8_t(200 + x + y);  // red
-      }
-    const std::string file = TempName(std::to_string(pixelBytes));
-    SavePng(v, file);
-    int rw = 0, rh = 0;
-    const std::vector<std::uint8_t> rgb = LoadPngRgb(file, rw, rh);
-    std::remove(file.c_str());
-    ASSERT_EQ(rw, w);
-    ASSERT_EQ(rh, h);
-    ASSERT_EQ(rgb.size(), std::size_t(w * h * 3));
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const std::uint8_t* p = &rgb[std::size_t((y * w + x) * 3)];
-        EXPECT_EQ(p[0], 200 + x + y);
-        EXPECT_EQ(p[1], y * 70);
-        EXPECT_EQ(p[2], x * 40);
-      }
+  struct TCase {
+    int W, H;
+    bool Noise;
+  };
+  for (const TCase c : {TCase{1, 1, false}, TCase{5, 3, false}, TCase{3000, 2, false},
+                        TCase{64, 64, true}, TCase{97, 41, true}})
+    for (int pixelBytes : {3, 4}) {
+      SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H) + ", " +
+                   std::to_string(pixelBytes) + " bytes a pixel");
+      const std::ptrdiff_t stride = c.W * pixelBytes + 3;
+      std::vector<std::uint8_t> bits(std::size_t(stride * c.H), 0xEE);
+      const TPixelView v{bits.data(), c.W, c.H, stride, pixelBytes};
+      std::uint32_t random = 12345;
+      for (int y = 0; y < c.H; ++y)
+        for (int x = 0; x < c.W; ++x) {
+          std::uint8_t* p = v.At(x, y);
+          for (int i = 0; i < pixelBytes; ++i)
+            p[i] = c.Noise  ? std::uint8_t((random = random * 1103515245 + 12345) >> 24)
+                   : i == 0 ? std::uint8_t(x * 40)       // blue
+                   : i == 1 ? std::uint8_t(y * 70)       // green
+                   : i == 2 ? std::uint8_t(200 + x + y)  // red
+                            : std::uint8_t(x);           // unused
+        }
+      const std::string file = TempName(std::to_string(pixelBytes));
+      SavePng(v, file);
+      int rw = 0, rh = 0;
+      const std::vector<std::uint8_t> rgb = LoadPngRgb(file, rw, rh);
+      std::remove(file.c_str());
+      ASSERT_EQ(rw, c.W);
+      ASSERT_EQ(rh, c.H);
+      ASSERT_EQ(rgb.size(), std::size_t(c.W * c.H * 3));
+      int wrong = 0;
+      for (int y = 0; y < c.H; ++y)
+        for (int x = 0; x < c.W; ++x) {
+          const std::uint8_t* p = &rgb[std::size_t((y * c.W + x) * 3)];
+          const std::uint8_t* s = v.At(x, y);
+          wrong += p[0] != s[2] || p[1] != s[1] || p[2] != s[0];
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+}
+
+// libpng refuses the header and leaves the writer by its error jump: the message is libpng's,
+// and nothing is written.
+TEST(Png, AHeaderLibpngRefusesIsAnErrorAndWritesNothing) {
+  std::vector<std::uint8_t> row(1000001 * 3, 0);
+  const std::string file = TempName("wide");
+  try {
+    SavePng(TPixelView{row.data(), 1000001, 1, std::ptrdiff_t(row.size()), 3}, file);
+    FAIL() << "no error";
+  } catch (const EPlatformError& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot write PNG file \"" + file + "\": Invalid IHDR data");
   }
+  struct stat st {};
+  EXPECT_NE(::stat(file.c_str(), &st), 0);
 }
 
 TEST(Png, FailuresNameTheFile) {
