@@ -467,6 +467,25 @@ TEST(BitBlt, ConvertsBetween24And32BitAndReadsTheScreen) {
   EXPECT_EQ(At(grab, 0, 0), RGB(1, 2, 3));
 }
 
+TEST(Screen, OwnVirtualScreenIsBlackAndKeepsItsPixelsWhileADeviceIsInstalled) {
+  TScreenDevice& own = ScreenDevice();
+  EXPECT_EQ(own.Size().cx, 1024);
+  EXPECT_EQ(own.Size().cy, 768);
+  std::uint8_t pixel[3] = {9, 9, 9};
+  own.Read({1023, 767, 1024, 768}, {pixel, 1, 1, 3, 3});
+  EXPECT_EQ(pixel[0] | pixel[1] | pixel[2], 0);
+  std::uint8_t mark[3] = {1, 2, 3};
+  own.Write({5, 6, 6, 7}, {mark, 1, 1, 3, 3});
+
+  TVirtualScreen device(4, 4);
+  SetScreenDevice(&device);
+  EXPECT_EQ(&ScreenDevice(), &device);
+  SetScreenDevice(nullptr);
+  ASSERT_EQ(&ScreenDevice(), &own);
+  own.Read({5, 6, 6, 7}, {pixel, 1, 1, 3, 3});
+  EXPECT_EQ(std::vector<int>(pixel, pixel + 3), (std::vector<int>{1, 2, 3}));
+}
+
 TEST(Colors, SystemColorsResolveAndPlainColorsPass) {
   EXPECT_EQ(ColorToRGB(clBtnFace), RGB(192, 192, 192));
   EXPECT_EQ(ColorToRGB(clWindowText), clBlack);

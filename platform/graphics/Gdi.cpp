@@ -135,11 +135,12 @@ class TScreenDC final : public TDeviceContext {
   std::vector<std::uint8_t> snapshot_;
 };
 
-// The screen GetDC(0) reads: the installed device, else a virtual screen of its own; and the
-// contexts handed out for it.
+// The screen GetDC(0) reads: the installed device, else a virtual screen of its own, made when
+// first needed (a backend that installs its screen never pays for it) and kept from then on; and
+// the contexts handed out for it.
 struct TScreenState {
   TScreenDevice* Current = nullptr;
-  TVirtualScreen Fallback;
+  std::unique_ptr<TVirtualScreen> Fallback;
   std::vector<std::unique_ptr<TScreenDC>> DCs;
 };
 
@@ -155,7 +156,9 @@ void SetScreenDevice(TScreenDevice* device) {
 
 TScreenDevice& ScreenDevice() {
   TScreenState& state = ScreenState();
-  return state.Current ? *state.Current : state.Fallback;
+  if (state.Current) return *state.Current;
+  if (!state.Fallback) state.Fallback = std::make_unique<TVirtualScreen>();
+  return *state.Fallback;
 }
 
 HDC GetDC(HWND window) {
