@@ -29,8 +29,9 @@ if(LYTH_X11)
   list(APPEND lyth_deb_depends libx11-dev libxext-dev)
 endif()
 list(JOIN lyth_deb_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-# The condensed DejaVu faces the rules fall back on when Roboto Condensed is missing.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-extra)
+# The condensed DejaVu faces the rules fall back on when Roboto Condensed is missing, and the
+# faces font fallback finds for Chinese, Japanese, Korean and Devanagari text.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra, fonts-wqy-microhei, fonts-lohit-deva")
 # The package holds only what the install rules put under the prefix: no tests, no build files.
 set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/")
 include(CPack)
