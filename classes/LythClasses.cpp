@@ -1,6 +1,7 @@
 #include "classes/LythClasses.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -200,10 +201,20 @@ TLythCustomCaption::TMapPlan TLythCustomCaption::Settings() const {
   return plan;
 }
 
+namespace {
+
+// The font height at drawing size: doubled with its sign for anti-aliasing. A height near the int
+// range saturates instead of overflowing; the text engine draws such sizes at its largest anyway.
+int ScaledHeight(int Height, int Scale) {
+  return int(std::clamp<std::int64_t>(std::int64_t(Height) * Scale, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
 void TLythCustomCaption::Measure(TMapPlan& plan) const {
   const int scale = plan.AntiAlias ? 2 : 1;
   plan.Extent = TFontEngine::Instance().Measure(
-      TFontRequest{plan.FontName, plan.FontHeight * scale, plan.FontStyle}, plan.Text);
+      TFontRequest{plan.FontName, ScaledHeight(plan.FontHeight, scale), plan.FontStyle}, plan.Text);
   const bool italic = plan.FontStyle.Contains(fsItalic);
   // The text's picture at drawing size, and the margin around it in the shadow's picture.
   const int w1 = plan.Extent.cx + (italic ? plan.Extent.cy / 2 : 0), h1 = plan.Extent.cy;
@@ -225,7 +236,7 @@ void TLythCustomCaption::DrawMaps(const TMapPlan& Plan) const {
   const Byte textGrey = PercentToByte(Plan.Opacity);
   const Byte shadowGrey = PercentToByte(Plan.ShadowOpacity);
   const int scale = Plan.AntiAlias ? 2 : 1;
-  const TFontRequest request{Plan.FontName, Plan.FontHeight * scale, Plan.FontStyle};
+  const TFontRequest request{Plan.FontName, ScaledHeight(Plan.FontHeight, scale), Plan.FontStyle};
   const int w1 = Plan.Extent.cx + (italic ? Plan.Extent.cy / 2 : 0), h1 = Plan.Extent.cy;
   const int margin = scale * B;
   TGreyPlane mask;

@@ -381,6 +381,12 @@ const TExtreme kExtremes[] = {
      [](TMainForm& F) { F.TitleBar->Caption()->SetText(Repeated("Lyth ", 10000)); }},
     {"TenThousandCharacterHint",
      [](TMainForm& F) { F.LythLabel9->SetHint(Repeated("Hint ", 10000)); }},
+    {"FontHeightsAtTheIntLimits",
+     [](TMainForm& F) {
+       F.LythLabel4->Caption()->Font()->SetHeight(INT_MIN);
+       F.TitleBar->Caption()->Font()->SetHeight(INT_MAX);
+     },
+     false, [](TMainForm& F) { ExpectSizedToCaption(F.LythLabel4); }},
     {"EmptyFontNames",
      [](TMainForm& F) {
        F.LythLabel1->Caption()->Font()->SetName("");
