@@ -205,9 +205,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/demo.pn
 
 # The CMake package.
 set(LYTH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/LythPack)
+# The targets link PkgConfig::<PREFIX> as the build named them. The package config finds each
+# under a prefix of its own (so that it leaves a program's FREETYPE_*, X11_* ... variables alone)
+# and gives it the build's name, unless the program has a target of that name already.
 set(LYTH_PKG_MODULES "")
 foreach(prefix IN LISTS lyth_pkg_prefixes)
-  string(APPEND LYTH_PKG_MODULES "  pkg_check_modules(${prefix} REQUIRED QUIET IMPORTED_TARGET ${lyth_pkg_${prefix}})\n")
+  list(JOIN lyth_pkg_${prefix} " " modules)
+  string(APPEND LYTH_PKG_MODULES
+    "pkg_check_modules(LythPack_${prefix} REQUIRED QUIET IMPORTED_TARGET ${modules})\n"
+    "if(NOT TARGET PkgConfig::${prefix})\n"
+    "  add_library(PkgConfig::${prefix} ALIAS PkgConfig::LythPack_${prefix})\n"
+    "endif()\n")
 endforeach()
 set(LYTH_PACK_FLOORS "${lyth_floors}")
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/LythPackConfig.cmake.in
