@@ -1,5 +1,6 @@
 #include "controls/LythButton.h"
 
+#include "controls/LythSizes.h"
 #include "platform/components/Published.h"
 #include "platform/controls/PublishedControls.h"
 
@@ -31,8 +32,9 @@ void TLythButton::SetAutoSize(bool Value) {
 
 void TLythButton::MapChanged(TObject* /*Sender*/) {
   if (FAutoSize) {
-    SetWidth(FButtonMap->GetWidth());
-    SetHeight(FButtonMap->GetHeight());
+    // A picture past the platform's largest control is cut at the button's edges (LythSizes.h).
+    SetWidth(FitControlWidth(FButtonMap->GetWidth()));
+    SetHeight(FitControlHeight(Width(), FButtonMap->GetHeight()));
   }
   Invalidate();
   if (OnChange) OnChange(this);

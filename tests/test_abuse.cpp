@@ -387,6 +387,19 @@ const TExtreme kExtremes[] = {
        F.TitleBar->Caption()->Font()->SetHeight(INT_MAX);
      },
      false, [](TMainForm& F) { ExpectSizedToCaption(F.LythLabel4); }},
+    {"ButtonPictureWiderThanAnyControl",
+     [](TMainForm& F) {
+       TBitmap wide;
+       wide.SetPixelFormat(pf24bit);
+       wide.SetSize(40000, 27);
+       F.LythButton1->ButtonMap()->SetMap(0, &wide);
+       F.LythButton1->ButtonMap()->SetMap(1, &wide);
+     },
+     false,
+     [](TMainForm& F) {
+       EXPECT_EQ(F.LythButton1->Width(), kMaxControlSide);
+       EXPECT_EQ(F.LythButton1->Height(), 27);
+     }},
     {"EmptyFontNames",
      [](TMainForm& F) {
        F.LythLabel1->Caption()->Font()->SetName("");
