@@ -83,6 +83,14 @@ class TLythShadow : public TPersistent {
 // two grey maps rebuilt on every change: the text map (text from (0, 0)) and the shadow map
 // (2 * Blur wider and higher, its text from (Blur, Blur), blurred Blur times). Drawing only blends
 // the font's and the shadow's colours through those maps.
+//
+// Settings past what a screen shows: the blur visits only the rows and columns of the shadow map
+// that still hold coverage and ends once all of it has faded to 0 (a shadow blurred 1500 times
+// costs about what one blurred 100 times does; the bytes are those of every pass). A caption
+// whose mask (the text and 2 * Blur a side, doubled when anti-aliased) would pass the platform's
+// largest picture (kMaxBitmapBytes), such as Blur 65535 on any text, raises EInvalidGraphic from
+// the writer that caused the change; the stored value stays, the maps and sizes stay those of
+// the last settings that fitted. Extents past 65535 wrap in GetWidth and GetHeight (16 bits).
 class TLythCustomCaption : public TPersistent {
  public:
   TLythCustomCaption();
