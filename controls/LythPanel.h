@@ -17,6 +17,11 @@ namespace lyth {
 //
 // A texture of zero width or height cannot be tiled: the face is then plain clBtnFace under the
 // bevel.
+//
+// A bevel wider than the panel keeps the ring arithmetic; rings from max(Width, Height) on would
+// draw nothing and are left out, and the corner smoothing ends at the first round that changes
+// no pixel (every later one would change none either), so BevelWidth 2147483647 costs about what
+// 1000 does.
 class TLythPanel : public TCustomPanel {
  public:
   explicit TLythPanel(TComponent* AOwner);
