@@ -437,6 +437,19 @@ TEST_F(MenuTest, AHandledContextPopupKeepsTheMenuClosedAndParentsAreAskedNext) {
   EXPECT_EQ(menu->PopupComponent(), form);
   headless->TypeKey(VK_ESCAPE);
   Application->RunUntilIdle();
+  // The context menu key opens the menu of the control with the focus (the form here) at its
+  // centre; OnContextPopup learns that no mouse was involved.
+  log.clear();
+  form->OnContextPopup = [this](TObject*, TPoint P, bool&) {
+    log.push_back("form context " + std::to_string(P.X) + "," + std::to_string(P.Y));
+  };
+  headless->TypeKey(VK_APPS);
+  Application->RunUntilIdle();
+  ASSERT_TRUE(menu->Showing());
+  EXPECT_EQ(log, (std::vector<std::string>{"form context -1,-1"}));
+  EXPECT_EQ(menu->Window()->NativeWindow()->Bounds().Left, 250);
+  headless->TypeKey(VK_ESCAPE);
+  Application->RunUntilIdle();
   // An accelerator runs its item.
   headless->Click(120, 115, mbRight);
   headless->TypeKey('O');

@@ -532,11 +532,11 @@ void TApplication::MousePressed(TWinControl* Window, TMouseButton Button, TShift
 
 // Offers the right press to the control and then its parents: the first whose OnContextPopup
 // handles it, or that has a popup menu (which then opens at the pointer), ends the search.
-bool TApplication::ContextPopup(TControl* Control, TPoint Screen) {
+bool TApplication::ContextPopup(TControl* Control, TPoint Screen, bool Keyboard) {
   calling_ = Control;
   for (TControl* c = Control; c; c = c->Parent()) {
     calling_ = c;
-    if (c->DoContextPopup(c->ScreenToClient(Screen))) break;
+    if (c->DoContextPopup(Keyboard ? TPoint{-1, -1} : c->ScreenToClient(Screen))) break;
     if (!calling_) break;
     if (TPopupMenu* menu = c->PopupMenu()) {
       calling_ = nullptr;
@@ -655,6 +655,12 @@ void TApplication::KeyPressed(TWinControl* Window, Word Key, TShiftState Shift) 
     focused->KeyDown(Key, Shift);
   else if (!form->KeyPreview())
     form->KeyDown(Key, Shift);
+  // The context menu key and Shift+F10 ask for the focused control's context menu.
+  const bool menuKey = Key == VK_APPS || (Key == VK_F1 + 9 && Shift.Contains(ssShift));
+  if (menuKey && std::find(windows_.begin(), windows_.end(), Window) != windows_.end()) {
+    TControl* target = form->ActiveControl() ? static_cast<TControl*>(form->ActiveControl()) : form;
+    ContextPopup(target, target->ClientToScreen({target->Width() / 2, target->Height() / 2}), true);
+  }
 }
 
 void TApplication::KeyReleased(TWinControl* Window, Word Key, TShiftState Shift) {

@@ -191,7 +191,8 @@ class TApplication : public TComponent {
   void MenuClosed(TMenuWindow* Window);
 
  private:
-  bool ContextPopup(TControl* Control, TPoint Screen);
+  // Keyboard: MousePos (-1, -1) for the handlers, the menu at the control's centre.
+  bool ContextPopup(TControl* Control, TPoint Screen, bool Keyboard = false);
   TForm* KeyForm(TWinControl* Window);
   TControl* HitTest(TWinControl* Window, TPoint P);
   void SetMouseControl(TControl* Control);
