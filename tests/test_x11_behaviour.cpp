@@ -195,6 +195,16 @@ TEST_F(X11BehaviourTest, AContextMenuIsAnOverrideRedirectWindowThatTakesTheClick
     XWindowAttributes attributes{};
     ASSERT_TRUE(XGetWindowAttributes(probe_, id, &attributes));
     EXPECT_EQ(attributes.override_redirect, True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(probe_, id, XInternAtom(probe_, "_NET_WM_WINDOW_TYPE", False), 0, 1, False,
+                       XA_ATOM, &type, &format, &items, &after, &data);
+    ASSERT_EQ(items, 1u);
+    EXPECT_EQ(*reinterpret_cast<Atom*>(data),
+              XInternAtom(probe_, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False));
+    XFree(data);
     EXPECT_EQ(attributes.map_state, IsViewable);
     Window child = 0;
     int x = 0, y = 0;

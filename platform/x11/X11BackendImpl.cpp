@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11Settings.h"
@@ -41,6 +42,7 @@ TX11BackendImpl::TX11BackendImpl(Display* display, const TX11Options& options)
                                                 "_NET_WM_WINDOW_TYPE",
                                                 "_NET_WM_WINDOW_TYPE_NORMAL",
                                                 "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                                                "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                                                 "_NET_WM_USER_TIME",
                                                 "_NET_WM_ICON"};
   XInternAtoms(display_, const_cast<char**>(names), kAtomCount, False, atoms_);
@@ -204,6 +206,7 @@ bool TX11BackendImpl::Handle(XEvent& e) {
           std::abs(b.y_root - lastPress_.Y) <= settings_.DoubleClickDistance) {
         shift.Include(ssDouble);
       }
+      fprintf(stderr, "H6DBG %lu press %d %d\n", (unsigned long)b.time, b.x, b.y);
       lastPress_ = {b.window, b.button, b.time, b.x_root, b.y_root, shift.Contains(ssDouble)};
       w->Client().NativeMouseDown(button, shift, b.x, b.y);
       return true;
@@ -212,6 +215,7 @@ bool TX11BackendImpl::Handle(XEvent& e) {
       TMouseButton button;
       unsigned mask = 0;
       if (!MouseButton(e.xbutton.button, button, mask)) return false;
+      fprintf(stderr, "H6DBG %lu release %d %d\n", (unsigned long)e.xbutton.time, e.xbutton.x, e.xbutton.y);
       w->Client().NativeMouseUp(button, ShiftFromState(e.xbutton.state & ~mask), e.xbutton.x,
                                 e.xbutton.y);
       return true;

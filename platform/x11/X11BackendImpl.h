@@ -104,6 +104,7 @@ class TX11BackendImpl final : public TX11Backend {
     _NET_WM_WINDOW_TYPE,
     _NET_WM_WINDOW_TYPE_NORMAL,
     _NET_WM_WINDOW_TYPE_TOOLTIP,
+    _NET_WM_WINDOW_TYPE_POPUP_MENU,
     _NET_WM_USER_TIME,
     _NET_WM_ICON,
     kAtomCount

@@ -76,8 +76,10 @@ TX11Window::TX11Window(TX11BackendImpl& backend, TNativeWindowClient& client,
   hints.initial_state = NormalState;
   XSetWMHints(display_, id_, &hints);
 
-  Atom type = backend_.A(popup_ ? TX11BackendImpl::_NET_WM_WINDOW_TYPE_TOOLTIP
-                                : TX11BackendImpl::_NET_WM_WINDOW_TYPE_NORMAL);
+  // A popup is a hint (tooltip) or, when it takes the mouse, a menu.
+  Atom type = backend_.A(!popup_             ? TX11BackendImpl::_NET_WM_WINDOW_TYPE_NORMAL
+                         : params.TakesInput ? TX11BackendImpl::_NET_WM_WINDOW_TYPE_POPUP_MENU
+                                             : TX11BackendImpl::_NET_WM_WINDOW_TYPE_TOOLTIP);
   XChangeProperty(display_, id_, backend_.A(TX11BackendImpl::_NET_WM_WINDOW_TYPE), XA_ATOM, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
   if (!popup_) {
