@@ -66,8 +66,8 @@ void BlurInnerPlain(Byte* __restrict Out, const Byte* __restrict Upper,
   }
 }
 
-// The pixels of a row whose upper and lower rows are other rows: nothing it writes is read again
-// within the row.
+}  // namespace
+
 void BlurInner(Byte* Out, const Byte* Upper, const Byte* Lower, std::ptrdiff_t Span,
                std::size_t Count) {
 #if defined(__x86_64__)
@@ -76,6 +76,8 @@ void BlurInner(Byte* Out, const Byte* Upper, const Byte* Lower, std::ptrdiff_t S
 #endif
   BlurInnerPlain(Out, Upper, Lower, Span, Count);
 }
+
+namespace {
 
 // A row that is its own upper or lower row (or both): written byte by byte from the left, so the
 // left samples see new values and the right ones old values. Bytes [First, End) of the row, each

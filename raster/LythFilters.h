@@ -31,6 +31,11 @@ namespace detail {
 // for a bitmap), Stride bytes apart.
 void BlurPassBlock(Byte* Bits, int Width, int Height, std::ptrdiff_t Stride, int PixelBytes,
                    int Distance);
+// Out[i] = (Upper[i] + Lower[i] + Upper[i + Span] + Lower[i + Span]) >> 2 for i < Count: the
+// pixels of a blur row whose upper and lower rows are other rows (Out overlaps neither), so that
+// nothing it writes is read again within the row.
+void BlurInner(Byte* Out, const Byte* Upper, const Byte* Lower, std::ptrdiff_t Span,
+               std::size_t Count);
 // One row of SmoothRect: columns X1..X2 of Row (1 <= X1, X2 + 1 inside the row), Above and Below
 // the rows around it.
 void SmoothRow(Byte* Row, const Byte* Above, const Byte* Below, int X1, int X2);
