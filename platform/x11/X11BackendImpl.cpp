@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstdio>
 
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11Settings.h"
@@ -206,7 +205,6 @@ bool TX11BackendImpl::Handle(XEvent& e) {
           std::abs(b.y_root - lastPress_.Y) <= settings_.DoubleClickDistance) {
         shift.Include(ssDouble);
       }
-      fprintf(stderr, "H6DBG %lu press %d %d\n", (unsigned long)b.time, b.x, b.y);
       lastPress_ = {b.window, b.button, b.time, b.x_root, b.y_root, shift.Contains(ssDouble)};
       w->Client().NativeMouseDown(button, shift, b.x, b.y);
       return true;
@@ -215,7 +213,6 @@ bool TX11BackendImpl::Handle(XEvent& e) {
       TMouseButton button;
       unsigned mask = 0;
       if (!MouseButton(e.xbutton.button, button, mask)) return false;
-      fprintf(stderr, "H6DBG %lu release %d %d\n", (unsigned long)e.xbutton.time, e.xbutton.x, e.xbutton.y);
       w->Client().NativeMouseUp(button, ShiftFromState(e.xbutton.state & ~mask), e.xbutton.x,
                                 e.xbutton.y);
       return true;
