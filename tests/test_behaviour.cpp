@@ -835,8 +835,8 @@ TEST_F(BehaviourTest, AFormStoringThePlatformsPropertiesLoadsWhateverTheirCase) 
            "  Action = Act\n  KeyPreview = True\n  Scaled = True\n  HelpContext = 7\n  DockSite = "
            "False\n"
            "  OnMouseDown = FormMouseDown\n  ONKEYDOWN = FormKeyDown\n"
-           "  object Act: TAction\n    Caption = 'Go'\n    Checked = True\n    Hint = 'go!'\n"
-           "    OnExecute = DoIt\n  end\n"
+           "  object Actions: TActionList\n    object Act: TAction\n      Caption = 'Go'\n"
+           "      Checked = True\n      Hint = 'go!'\n      OnExecute = DoIt\n    end\n  end\n"
            "  object Menu: TPopupMenu\n    object MenuItem: TMenuItem\n      Caption = '&Go'\n"
            "      OnClick = DoIt\n    end\n  end\n"
            "  object P: TCustomPanel\n    Left = 5\n    Top = 5\n    Width = 100\n"
@@ -850,6 +850,8 @@ TEST_F(BehaviourTest, AFormStoringThePlatformsPropertiesLoadsWhateverTheirCase) 
   auto* panel = static_cast<TCustomPanel*>(form->FindComponent("P"));
   auto* act = static_cast<TAction*>(form->FindComponent("Act"));
   EXPECT_EQ(form->Action(), act);
+  EXPECT_EQ(act->ActionList(), form->FindComponent("Actions"));
+  EXPECT_EQ(static_cast<TActionList*>(form->FindComponent("Actions"))->ActionCount(), 1);
   EXPECT_EQ(form->Hint(), "go!");
   EXPECT_EQ(panel->Anchors(), (TAnchors{akLeft, akTop, akRight}));
   EXPECT_EQ(panel->Constraints()->MinWidth(), 10);

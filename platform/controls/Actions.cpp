@@ -9,6 +9,7 @@ namespace lyth {
 TBasicAction::TBasicAction(TComponent* AOwner) : TComponent(AOwner) {}
 
 TBasicAction::~TBasicAction() {
+  SetActionList(nullptr);
   // The controls forget the action; they keep the settings it gave them.
   for (TControl* c : clients_) c->action_ = nullptr;
   clients_.clear();
@@ -18,6 +19,30 @@ bool TBasicAction::Execute(TObject* Sender) {
   if (!OnExecute) return false;
   OnExecute(Sender ? Sender : this);
   return true;
+}
+
+void TBasicAction::SetActionList(TActionList* Value) {
+  if (Value == actionList_) return;
+  if (actionList_) {
+    auto& list = actionList_->actions_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  actionList_ = Value;
+  if (actionList_) actionList_->actions_.push_back(this);
+}
+
+void TBasicAction::SetParentComponent(TComponent* Value) {
+  if (auto* list = dynamic_cast<TActionList*>(Value)) SetActionList(list);
+}
+
+TComponent* TBasicAction::GetParentComponent() const {
+  return actionList_;
+}
+
+TActionList::TActionList(TComponent* AOwner) : TComponent(AOwner) {}
+
+TActionList::~TActionList() {
+  for (TBasicAction* a : actions_) a->actionList_ = nullptr;
 }
 
 void TBasicAction::Change() {

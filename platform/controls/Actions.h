@@ -10,6 +10,7 @@
 namespace lyth {
 
 class TControl;
+class TActionList;
 
 class TBasicAction : public TComponent {
  public:
@@ -23,6 +24,13 @@ class TBasicAction : public TComponent {
   int ClientCount() const { return static_cast<int>(clients_.size()); }
   TControl* Clients(int Index) const { return clients_.at(Index); }
 
+  // The list the action is in (nullptr: none). A form puts an action into the action list it is
+  // nested in.
+  TActionList* ActionList() const { return actionList_; }
+  void SetActionList(TActionList* Value);
+  void SetParentComponent(TComponent* Value) override;
+  TComponent* GetParentComponent() const override;
+
   TNotifyEvent OnExecute;
 
  protected:
@@ -31,10 +39,25 @@ class TBasicAction : public TComponent {
 
  private:
   friend class TControl;
+  friend class TActionList;
   void RegisterClient(TControl* Client);
   void UnRegisterClient(TControl* Client);
 
   std::vector<TControl*> clients_;  // not owned
+  TActionList* actionList_ = nullptr;
+};
+
+// The actions of a form, in order (not owned: their owner frees them, and they leave the list).
+class TActionList : public TComponent {
+ public:
+  explicit TActionList(TComponent* AOwner);
+  ~TActionList() override;
+  int ActionCount() const { return static_cast<int>(actions_.size()); }
+  TBasicAction* Actions(int Index) const { return actions_.at(Index); }
+
+ private:
+  friend class TBasicAction;
+  std::vector<TBasicAction*> actions_;
 };
 
 // An action with the settings its controls show.

@@ -147,6 +147,7 @@ void RegisterAll() {
       .Property("Enabled", &TAction::Enabled, &TAction::SetEnabled)
       .Property("Hint", &TAction::Hint, &TAction::SetHint)
       .Property("Visible", &TAction::Visible, &TAction::SetVisible);
+  RegisterClass<TActionList, TComponent>("TActionList");
   RegisterClass<TMenuItem, TComponent>("TMenuItem")
       .Property("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption)
       .Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked)
