@@ -239,6 +239,14 @@ class DemoX11 : public ::testing::Test {
         << "the demo mapped no window named MainForm";
     ASSERT_TRUE(WaitFor([&] { return WindowPixels() == snapshot_; }, kStartPatience))
         << "the window never showed the snapshot's pixels: " << Diff(WindowPixels(), snapshot_);
+    // Under openbox the first press waits until it has given the new window the focus: a press
+    // while it was still taking the window in was now and then lost.
+    if (wm_.Running()) {
+      ASSERT_TRUE(WaitFor([&] {
+        const std::vector<long> active = LongProperty(root_, "_NET_ACTIVE_WINDOW");
+        return !active.empty() && Window(active[0]) == window_;
+      })) << "openbox did not activate the window";
+    }
     DrainEvents();
   }
 
@@ -455,7 +463,7 @@ class DemoX11 : public ::testing::Test {
       MovePointer(from);
       Button(true);
       ASSERT_TRUE(WaitFor([&] { return moveRequests_ > moves; }))
-          << "no _NET_WM_MOVERESIZE request for the window manager";
+          << "no _NET_WM_MOVERESIZE request for the window manager after a press at " << Show(from);
     } else {
       PressToDrag(x, y);
       EXPECT_EQ(moveRequests_, moves) << "a move request with no window manager to take it";
