@@ -63,15 +63,23 @@ void BlendInsideMaps(const TPixelView& Dest, TBitmap* Source, int SourceX, int S
                         alpha.At(AlphaX, AlphaY), alpha.Stride, std::size_t(width) * 3, height});
 }
 
-// The written steps: copy the canvas region into a temporary, blend there, copy it back.
+// The written steps: copy the canvas region into a temporary, blend there, copy it back. Only
+// the part of the region that is written back (Written, in device pixels, at (DX, DY) from the
+// region's top-left) can show, so the temporary holds just that part: its origin puts the region's
+// top-left where a temporary of the whole region would have it, and both copies, given the whole
+// region, clip themselves to the part.
 void BlendThroughTemporary(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Height,
-                           TBitmap* Alpha, Word AlphaX, Word AlphaY, HDC Canvas, int X, int Y) {
+                           TBitmap* Alpha, Word AlphaX, Word AlphaY, HDC Canvas, int X, int Y,
+                           const TRect& Written, int DX, int DY) {
+  if (Written.IsEmpty()) return;
   // The temporary is overwritten by the first copy wherever its pixels are used again.
   TBitmap temp;
-  temp.Allocate(Width, Height);
+  temp.Allocate(Written.Width(), Written.Height());
   HDC tempDC = temp.DeviceContext();
+  tempDC->Origin = {-DX, -DY};
   BitBlt(tempDC, 0, 0, Width, Height, Canvas, X, Y, SRCCOPY);
-  BlendInsideMaps(temp.Pixels(), Source, SourceX, SourceY, Width, Height, Alpha, AlphaX, AlphaY);
+  BlendInsideMaps(temp.Pixels(), Source, SourceX + DX, SourceY + DY, Written.Width(),
+                  Written.Height(), Alpha, AlphaX + DX, AlphaY + DY);
   BitBlt(Canvas, X, Y, Width, Height, tempDC, 0, 0, SRCCOPY);
 }
 
@@ -103,26 +111,30 @@ void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Hei
                    int(std::clamp<long long>(left + Width, 0, extent.cx)),
                    int(std::clamp<long long>(top + Height, 0, extent.cy))};
   if (read.IsEmpty()) return;  // nothing read, nothing written
+  // Pixels read but outside the clip are never written back, so they need not be blended at all.
+  const TRect written = IntersectRect(read, dc->ClipRect());
+  // The written rectangle relative to the region's top-left (0..Width, 0..Height): where it starts
+  // in the maps.
+  const int dx = written.IsEmpty() ? 0 : int(written.Left - left);
+  const int dy = written.IsEmpty() ? 0 : int(written.Top - top);
 
   // Blending straight on the canvas gives the same bytes as the temporary unless the canvas is
   // read through something other than its own pixels, has other than 3 bytes a pixel (the copies
   // would clear a fourth byte), or shares storage with a map (blended pixels would be read again
-  // as map pixels). Pixels read but outside the clip are never written back, so they need not be
-  // blended at all.
+  // as map pixels).
   if (!dc->ReadsOwnSurface()) {
-    BlendThroughTemporary(Source, SourceX, SourceY, Width, Height, Alpha, AlphaX, AlphaY, dc, X, Y);
+    BlendThroughTemporary(Source, SourceX, SourceY, Width, Height, Alpha, AlphaX, AlphaY, dc, X, Y,
+                          written, dx, dy);
     return;
   }
   const TPixelView surface = dc->Surface();
   if (surface.PixelBytes != 3 || surface.Bits == nullptr || Overlaps(surface, Source->Pixels()) ||
       Overlaps(surface, Alpha->Pixels())) {
-    BlendThroughTemporary(Source, SourceX, SourceY, Width, Height, Alpha, AlphaX, AlphaY, dc, X, Y);
+    BlendThroughTemporary(Source, SourceX, SourceY, Width, Height, Alpha, AlphaX, AlphaY, dc, X, Y,
+                          written, dx, dy);
     return;
   }
-  const TRect written = IntersectRect(read, dc->ClipRect());
   if (written.IsEmpty()) return;
-  // The written rectangle relative to the region's top-left: where it starts in the maps.
-  const int dx = int(written.Left - left), dy = int(written.Top - top);
   const TPixelView dest{surface.At(written.Left, written.Top), written.Width(), written.Height(),
                         surface.Stride, 3};
   BlendInsideMaps(dest, Source, SourceX + dx, SourceY + dy, written.Width(), written.Height(),

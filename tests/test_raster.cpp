@@ -5,12 +5,18 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
@@ -382,6 +388,149 @@ TEST(BlendMaps, RandomRegionsOffsetsClipsAndSharedStorageMatchTheWrittenSteps) {
     }
   }
   EXPECT_GT(blended, 500);  // the cases reach the canvas often enough to mean something
+}
+
+// Regions as large as 16 bits allow on a 48 x 48 canvas that needs the temporary: one read
+// through Read, one of four bytes a pixel, one over the colour map's own pixels.
+struct TLargeRegion {
+  TCanvasKind kind;
+  Word width, height;
+  int x, y;
+};
+
+void PrintTo(const TLargeRegion& c, std::ostream* os) {
+  *os << int(c.kind) << " " << c.width << "x" << c.height << " at " << c.x << "," << c.y;
+}
+
+// The canvas and maps of a large-region case, built the same way twice; the clip and the origin
+// cut into the region, and the maps' right and bottom edges fall inside the canvas.
+struct TLargeRegionCase {
+  static constexpr Word kSourceX = 2, kSourceY = 3, kAlphaX = 4, kAlphaY = 1;
+
+  explicit TLargeRegionCase(TCanvasKind kind) {
+    std::mt19937 random(7);
+    auto fill = [&](TBitmap& b) {
+      for (int y = 0; y < b.Height(); ++y)
+        for (int i = 0; i < 3 * b.Width(); ++i) b.ScanLine(y)[i] = Byte(random());
+    };
+    source.SetSize(70, 66);
+    fill(source);
+    alpha.SetSize(64, 60);
+    fill(alpha);
+    TPixelView view;
+    if (kind == TCanvasKind::OverSource) {
+      const TPixelView all = source.Pixels();
+      view = {all.At(9, 11), 48, 48, all.Stride, 3};
+    } else {
+      const int bytes = kind == TCanvasKind::Memory32 ? 4 : 3;
+      memory.resize(std::size_t(48) * 48 * bytes);
+      for (Byte& b : memory) b = Byte(random());
+      view = {memory.data(), 48, 48, std::ptrdiff_t(48) * bytes, bytes};
+    }
+    dc = std::make_unique<TRecordingDC>(view);
+    dc->ownSurface = kind != TCanvasKind::Screenlike;
+    dc->Origin = {1, -2};
+    dc->SetClipRect({3, 1, 45, 46});
+    canvas = std::make_unique<TCanvas>(dc.get());
+  }
+
+  void Run(Word width, Word height, int x, int y) {
+    BlendMaps(&source, kSourceX, kSourceY, width, height, &alpha, kAlphaX, kAlphaY, canvas.get(), x,
+              y);
+  }
+
+  TBitmap source, alpha;
+  std::vector<Byte> memory;
+  std::unique_ptr<TRecordingDC> dc;
+  std::unique_ptr<TCanvas> canvas;
+};
+
+class BlendMapsLargeRegion : public testing::TestWithParam<TLargeRegion> {};
+
+TEST_P(BlendMapsLargeRegion, BlendsThePartOnTheCanvasAsTheWrittenSteps) {
+  const TLargeRegion c = GetParam();
+  TLargeRegionCase ours(c.kind), reference(c.kind);
+  ASSERT_NO_THROW(ours.Run(c.width, c.height, c.x, c.y));
+  // The written steps clip both copies to the canvas, so a region reaching just past the canvas's
+  // right and bottom edges gives what the whole one would (whose temporary could not be made).
+  const long long left = (long long)c.x + reference.dc->Origin.X;
+  const long long top = (long long)c.y + reference.dc->Origin.Y;
+  const Word width = Word(std::clamp<long long>(48 - left, 0, c.width));
+  const Word height = Word(std::clamp<long long>(48 - top, 0, c.height));
+  BlendMapsWrittenSteps(&reference.source, TLargeRegionCase::kSourceX, TLargeRegionCase::kSourceY,
+                        width, height, &reference.alpha, TLargeRegionCase::kAlphaX,
+                        TLargeRegionCase::kAlphaY, reference.canvas.get(), c.x, c.y);
+  EXPECT_EQ(AllBytes(ours.source), AllBytes(reference.source));
+  EXPECT_EQ(ours.memory, reference.memory);
+  EXPECT_EQ(ours.dc->changes, reference.dc->changes);
+  ASSERT_EQ(ours.dc->changes.size(), 1u);  // the case does reach the canvas
+}
+
+// Both sides at 65535 and at 9000 for each kind, from inside and from before the canvas; one very
+// wide and one very tall region.
+std::vector<TLargeRegion> LargeRegions() {
+  std::vector<TLargeRegion> cases;
+  for (TCanvasKind kind : {TCanvasKind::Screenlike, TCanvasKind::Memory32, TCanvasKind::OverSource})
+    for (Word side : {Word(65535), Word(9000)})
+      for (TPoint at : {TPoint{-30, -20}, TPoint{3, 5}})
+        cases.push_back({kind, side, side, at.X, at.Y});
+  cases.push_back({TCanvasKind::Memory32, 65535, 7, -40, 10});
+  cases.push_back({TCanvasKind::Screenlike, 5, 65535, 20, -100});
+  return cases;
+}
+
+// "Memory32_65535x7_xm40_y10"
+std::string LargeRegionName(const testing::TestParamInfo<TLargeRegion>& info) {
+  const TLargeRegion& c = info.param;
+  const char* kind = c.kind == TCanvasKind::Screenlike ? "Screenlike"
+                     : c.kind == TCanvasKind::Memory32 ? "Memory32"
+                                                       : "OverSource";
+  auto axis = [](int v) { return (v < 0 ? "m" : "") + std::to_string(v < 0 ? -v : v); };
+  return std::string(kind) + "_" + std::to_string(c.width) + "x" + std::to_string(c.height) + "_x" +
+         axis(c.x) + "_y" + axis(c.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BlendMapsLargeRegion, testing::ValuesIn(LargeRegions()),
+                         LargeRegionName);
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LYTH_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LYTH_TEST_ASAN 1
+#endif
+#endif
+
+#if defined(__linux__) && !defined(LYTH_TEST_ASAN)
+// Under an address space limit of 64 MB above what the process already maps, blends a 9000 x 9000
+// region (whose whole temporary would take 243 MB) onto the 48 x 48 canvas of each kind; exits
+// with 0 when all went through.
+[[noreturn]] void BlendLargeRegionsUnderALimit() {
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  if (pages <= 0) std::_Exit(2);
+  const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+  const rlimit cap{limit, limit};
+  if (setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(3);
+  for (TCanvasKind kind :
+       {TCanvasKind::Screenlike, TCanvasKind::Memory32, TCanvasKind::OverSource}) {
+    TLargeRegionCase c(kind);
+    c.Run(9000, 9000, -30, -20);
+  }
+  std::_Exit(0);
+}
+#endif
+
+// The temporary holds the part of the region on the canvas, not the region.
+TEST(BlendMapsLargeRegionDeathTest, TemporaryIsTheSizeOfThePartOnTheCanvas) {
+#if defined(__linux__) && !defined(LYTH_TEST_ASAN)
+  EXPECT_EXIT(BlendLargeRegionsUnderALimit(), testing::ExitedWithCode(0), "");
+#else
+  GTEST_SKIP() << "needs an address space limit (Linux, without AddressSanitizer's shadow)";
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------
