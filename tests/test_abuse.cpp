@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -295,6 +296,11 @@ struct TExtreme {
   // Checked after the window has been painted and hovered.
   std::function<void(TMainForm&)> Check = nullptr;
 };
+
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const TExtreme& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
 
 std::string Repeated(const std::string& Piece, std::size_t Length) {
   std::string out;
