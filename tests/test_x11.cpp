@@ -4,13 +4,18 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/Errors.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Icon.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Pixels.h"
 #include "tests/support/X11Probe.h"
@@ -283,6 +288,46 @@ TEST_F(X11Test, WindowStandsAtItsBoundsWithoutDecorations) {
   EXPECT_EQ(Origin(id), Point(50, 60));
   EXPECT_EQ(w.Bounds(), Rect(50, 60, 250, 210));
   EXPECT_TRUE(client.Moves.empty());
+}
+
+// _NET_WM_ICON: width, height, then 0xAARRGGBB a pixel. An empty icon takes it away, and so does
+// one too large for a request (the server would refuse it); pop-ups have none.
+TEST_F(X11Test, IconIsTheWindowsNetWmIcon) {
+  TTestClient client(40, 30);
+  TNativeWindow& w = Create(client, Rect(10, 10, 50, 40));
+  TNativeWindow& popup = Create(client, Rect(60, 10, 100, 40), true);
+  TBitmap colours, alpha;
+  colours.SetSize(2, 1);
+  alpha.SetSize(2, 1);
+  Byte* c = colours.ScanLine(0);
+  c[0] = 0x30, c[1] = 0x20, c[2] = 0x10;  // blue, green, red of (0, 0)
+  c[3] = 0xFF;
+  std::memset(alpha.ScanLine(0), 0x80, 3);
+  TIcon icon;
+  icon.SetPictures(colours, &alpha);
+  w.SetIcon(icon);
+  popup.SetIcon(icon);
+  Settle();
+  // Xlib hands format-32 data back as longs, sign-extended: the low 32 bits are the values.
+  std::vector<std::uint32_t> got;
+  for (long v : LongProperty(Id(w), "_NET_WM_ICON")) got.push_back(std::uint32_t(v));
+  EXPECT_EQ(got, (std::vector<std::uint32_t>{2, 1, 0x80102030, 0x000000FF}));
+  EXPECT_TRUE(LongProperty(Id(popup), "_NET_WM_ICON").empty());
+  w.SetIcon(TIcon());
+  Settle();
+  EXPECT_TRUE(LongProperty(Id(w), "_NET_WM_ICON").empty());
+
+  const long units = XExtendedMaxRequestSize(probe_) > 0 ? XExtendedMaxRequestSize(probe_)
+                                                         : XMaxRequestSize(probe_);
+  TBitmap big;
+  const int side = int(std::sqrt(double(units))) + 1;  // side x side longs pass the limit
+  big.SetSize(side, side);
+  w.SetIcon(icon);
+  TIcon large;
+  large.SetPictures(big, nullptr);
+  w.SetIcon(large);
+  Settle();
+  EXPECT_TRUE(LongProperty(Id(w), "_NET_WM_ICON").empty());
 }
 
 TEST_F(X11Test, MovesAndCloseRequestsOfOthersReachTheClient) {
