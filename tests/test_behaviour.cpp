@@ -305,6 +305,11 @@ TEST_F(BehaviourTest, TheCursorIsThatOfTheControlUnderThePointerOrOfItsParents) 
   Application->RunUntilIdle();
   hand->SetCursor(crIBeam);
   EXPECT_EQ(headless->CursorShape(), crIBeam);
+  // The screen's cursor stands for every control's while it is set.
+  Screen->SetCursor(crHourGlass);
+  EXPECT_EQ(headless->CursorShape(), crHourGlass);
+  Screen->SetCursor(crDefault);
+  EXPECT_EQ(headless->CursorShape(), crIBeam);
 }
 
 TEST_F(BehaviourTest, TwoPressesWithinTheDesktopsTimeAndDistanceAreADoubleClick) {

@@ -201,6 +201,12 @@ void TScreen::RemoveForm(TForm* Form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), Form), forms_.end());
 }
 
+void TScreen::SetCursor(TCursor Value) {
+  if (Value == cursor_) return;
+  cursor_ = Value;
+  Application->CursorChanged();
+}
+
 int TScreen::PixelsPerInch() const {
   const int ppi = Backend().PixelsPerInch();
   return ppi > 0 ? ppi : 96;
@@ -605,7 +611,9 @@ TControl* TApplication::ControlAtScreen(TPoint P) {
 
 void TApplication::CursorChanged() {
   TCursor cursor = crDefault;
-  if (dragManager_->Dragging()) {
+  if (Screen->Cursor() != crDefault) {
+    cursor = Screen->Cursor();
+  } else if (dragManager_->Dragging()) {
     cursor = dragManager_->Cursor();
   } else {
     for (TControl* c = capture_ ? capture_ : hover_; c; c = c->Parent())

@@ -245,6 +245,10 @@ class TScreen {
   // The screen's resolution (the backend's; 96 when the desktop says nothing).
   int PixelsPerInch() const;
   int FormCount() const { return static_cast<int>(forms_.size()); }
+  // A cursor for every window of the program while it is not crDefault (crHourGlass while
+  // busy); crDefault gives each control its own again.
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor Value);
   TForm* Forms(int Index) const { return forms_.at(Index); }
 
   void AddForm(TForm* Form) { forms_.push_back(Form); }
@@ -252,6 +256,7 @@ class TScreen {
 
  private:
   std::vector<TForm*> forms_;
+  TCursor cursor_ = crDefault;
 };
 
 class TMouse {
