@@ -91,6 +91,10 @@ class TLythShadow : public TPersistent {
 // largest picture (kMaxBitmapBytes), such as Blur 65535 on any text, raises EInvalidGraphic from
 // the writer that caused the change; the stored value stays, the maps and sizes stay those of
 // the last settings that fitted. Extents past 65535 wrap in GetWidth and GetHeight (16 bits).
+// The refusal comes from Measure, inside Changed and before OnChange: the owning control is not
+// told (it keeps its size and is not repainted for it), and when the change came through the
+// font or the shadow (Font.Height, Shadow.Blur) it is their writer that raises, their new value
+// already stored; UpdateMaps raises the same way. The next change that fits brings all up to date.
 class TLythCustomCaption : public TPersistent {
  public:
   TLythCustomCaption();
@@ -128,11 +132,13 @@ class TLythCustomCaption : public TPersistent {
   // As Draw, moved right and down so that the top-left of whatever is drawn lies at (X, Y).
   void DrawInside(TCanvas* Canvas, int X, int Y) const;
 
-  TBitmap* TextMap() const {
+  // The maps, drawn first if they are pending. Read-only: only the caption writes them (a write
+  // from outside would be overwritten by a pending drawing, or survive a change that keeps them).
+  const TBitmap* TextMap() const {
     DrawPendingMaps();
     return textMap_.get();
   }
-  TBitmap* ShadowMap() const {
+  const TBitmap* ShadowMap() const {
     DrawPendingMaps();
     return shadowMap_.get();
   }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "classes/LythClasses.h"
@@ -28,7 +29,7 @@ struct Counter {
   }
 };
 
-Byte MaxByte(TBitmap* b) {
+Byte MaxByte(const TBitmap* b) {
   Byte m = 0;
   for (int y = 0; y < b->Height(); ++y) {
     const Byte* row = b->ScanLine(y);
@@ -37,7 +38,7 @@ Byte MaxByte(TBitmap* b) {
   return m;
 }
 
-bool Same(TBitmap* a, TBitmap* b) {
+bool Same(const TBitmap* a, const TBitmap* b) {
   if (a->Width() != b->Width() || a->Height() != b->Height()) return false;
   for (int y = 0; y < a->Height(); ++y)
     if (!std::equal(a->ScanLine(y), a->ScanLine(y) + a->Width() * 3, b->ScanLine(y))) return false;
@@ -64,6 +65,12 @@ std::unique_ptr<TBitmap> Canvas(int w, int h, TColor fill) {
 }
 
 }  // namespace
+
+// Drawing of the maps may be pending: outside code reads them, never writes them.
+static_assert(
+    std::is_same_v<decltype(std::declval<const TLythCaption&>().TextMap()), const TBitmap*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const TLythCaption&>().ShadowMap()), const TBitmap*>);
 
 TEST(Caption, NewCaptionHasEmptyMapsAndTheOffsetsAsExtent) {
   TLythCaption c;
@@ -138,7 +145,7 @@ TEST(Caption, AntiAliasingHalvesADoubleSizeRendering) {
   auto direct = Make("Anti-Aliased", false, 3);
   auto smooth = Make("Anti-Aliased", true, 3);
   // Halving yields intermediate greys; direct text has only 0 and 255.
-  auto levels = [](TBitmap* b) {
+  auto levels = [](const TBitmap* b) {
     bool seen[256] = {};
     int n = 0;
     for (int y = 0; y < b->Height(); ++y)
