@@ -25,6 +25,7 @@
 #include "platform/base/Platform.h"
 #include "platform/text/FontConfigText.h"
 #include "platform/text/FontFallback.h"
+#include "platform/text/GlyphOutline.h"
 #include "platform/text/Shaper.h"
 
 namespace lyth {
@@ -106,6 +107,7 @@ struct TInstance {
 };
 
 // A rendered monochrome glyph: one byte a pixel, 1 where the glyph covers it, rows top to bottom.
+// A glyph loaded only to be measured keeps its outline instead, until it is first drawn.
 struct TGlyph {
   int Advance = 0;
   int Left = 0;
@@ -114,6 +116,7 @@ struct TGlyph {
   int Rows = 0;
   int Pitch = 0;
   std::vector<std::uint8_t> Bits;
+  text::TGlyphOutline Outline;
 };
 
 struct TRequestHash {
@@ -184,8 +187,8 @@ struct TFontEngine::Impl {
   // Font name, style and character -> the fallback face drawn for it (no face: nobody has it).
   std::unordered_map<std::string, TFaceChoice> FallbackChoices;
   text::TShaper Shaper;
-  std::vector<text::TPlacedGlyph> Placed;   // the layout being drawn
-  std::vector<const TGlyph*> PlacedGlyphs;  // their cached glyphs, while nothing was evicted
+  std::vector<text::TPlacedGlyph> Placed;  // the layout being drawn
+  std::vector<TGlyph*> PlacedGlyphs;       // their cached glyphs, while nothing was evicted
   struct {
     const TInstance* In = nullptr;  // forgotten when the instances are
     std::string Text;
@@ -446,7 +449,7 @@ struct TFontEngine::Impl {
     Impl& Engine;
     TInstance& In;
     // The glyphs whose advances were asked, in order: one for each placed glyph.
-    std::vector<const TGlyph*>* Seen = nullptr;
+    std::vector<TGlyph*>* Seen = nullptr;
     TSource(Impl& engine, TInstance& in) : Engine(engine), In(in) {}
     int SlotFor(char32_t c, int previous) override {
       if (GlyphIndexOf(*In.Slots[0].Face, c)) return 0;
@@ -468,7 +471,7 @@ struct TFontEngine::Impl {
       return GlyphIndexOf(*In.Slots[std::size_t(slot)].Face, c);
     }
     int Advance(int slot, unsigned glyph) override {
-      const TGlyph& g = Engine.Glyph(In, slot, glyph);
+      TGlyph& g = Engine.Glyph(In, slot, glyph, false);
       if (Seen) Seen->push_back(&g);
       return g.Advance;
     }
@@ -511,16 +514,23 @@ struct TFontEngine::Impl {
 
   // --- glyphs --------------------------------------------------------------------------------
 
-  const TGlyph& Glyph(const TInstance& in, int slot, FT_UInt gi) {
+  // The cached glyph, with its pixels when Drawn (else perhaps only its outline and advance).
+  TGlyph& Glyph(const TInstance& in, int slot, FT_UInt gi, bool Drawn = true) {
     const TFaceChoice& from = in.Slots[std::size_t(slot)];
     std::uint64_t key = (std::uint64_t(from.Face->Id) << 34) | (std::uint64_t(from.Synth) << 32) |
                         (std::uint64_t(in.Ppem) << 16) | std::uint64_t(gi & 0xFFFF);
     if (auto it = GlyphIndex.find(key); it != GlyphIndex.end()) {
       Lru.splice(Lru.begin(), Lru, it->second);
-      return it->second->second;
+      TGlyph& g = it->second->second;
+      if (Drawn && !g.Outline.Empty()) {
+        Rasterise(g);
+        Trim();
+      }
+      return g;
     }
     TGlyph g = Render(*from.Face, from.Synth, in.Ppem, gi);
-    std::size_t bytes = g.Bits.size() + kGlyphOverheadBytes;
+    if (Drawn) g = Rastered(std::move(g));
+    std::size_t bytes = CachedBytes(g);
     Lru.emplace_front(key, std::move(g));
     GlyphIndex.emplace(key, Lru.begin());
     GlyphBytes += bytes;
@@ -528,11 +538,33 @@ struct TFontEngine::Impl {
     return Lru.front().second;
   }
 
+  static std::size_t CachedBytes(const TGlyph& g) {
+    return g.Bits.size() + g.Outline.Bytes() + kGlyphOverheadBytes;
+  }
+
+  // A cached glyph's outline turned into its pixels (the cache's size follows; nothing is dropped
+  // here, so glyphs held for drawing stay).
+  void Rasterise(TGlyph& g) {
+    GlyphBytes -= CachedBytes(g);
+    g = Rastered(std::move(g));
+    GlyphBytes += CachedBytes(g);
+  }
+  static TGlyph Rastered(TGlyph g) {
+    text::TMonoPixels pixels = g.Outline.Raster();
+    g.Left = pixels.Left;
+    g.Top = pixels.Top;
+    g.Width = pixels.Width;
+    g.Rows = pixels.Rows;
+    g.Pitch = pixels.Width;
+    g.Bits = std::move(pixels.Bits);
+    return g;
+  }
+
   // Drops least recently used glyphs beyond the limit; the newest always stays.
   void Trim() {
     while (GlyphBytes > GlyphLimit && Lru.size() > 1) {
       auto& last = Lru.back();
-      GlyphBytes -= last.second.Bits.size() + kGlyphOverheadBytes;
+      GlyphBytes -= CachedBytes(last.second);
       GlyphIndex.erase(last.first);
       Lru.pop_back();
       ++Evictions;
@@ -552,23 +584,8 @@ struct TFontEngine::Impl {
     if (synth & kSynthBold) FT_GlyphSlot_Embolden(slot);
     if (synth & kSynthItalic) FT_GlyphSlot_Oblique(slot);
     g.Advance = int((slot->advance.x + 32) >> 6);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
-    const FT_Bitmap& bm = slot->bitmap;
-    if (bm.pixel_mode != FT_PIXEL_MODE_MONO || bm.width == 0 || bm.rows == 0) return g;
-    g.Left = slot->bitmap_left;
-    g.Top = slot->bitmap_top;
-    g.Width = int(bm.width);
-    g.Rows = int(bm.rows);
-    g.Pitch = g.Width;
-    g.Bits.resize(std::size_t(g.Pitch) * std::size_t(g.Rows));
-    const int srcPitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
-    for (int r = 0; r < g.Rows; ++r) {
-      // A negative pitch stores the bottom row first.
-      int srcRow = bm.pitch < 0 ? g.Rows - 1 - r : r;
-      const unsigned char* src = bm.buffer + std::ptrdiff_t(srcRow) * srcPitch;
-      std::uint8_t* dst = g.Bits.data() + std::ptrdiff_t(r) * g.Pitch;
-      for (int c = 0; c < g.Width; ++c) dst[c] = (src[c >> 3] >> (7 - (c & 7))) & 1;
-    }
+    // The pixels are made from the outline when the glyph is first drawn (Rastered).
+    g.Outline.Take(slot);
     return g;
   }
 };
@@ -597,6 +614,7 @@ void TFontEngine::Impl::Spans(const TFontRequest& Font, std::string_view Text, c
   const bool seen = !PlacedGlyphs.empty();
   for (std::size_t i = 0; i < Placed.size(); ++i) {
     const text::TPlacedGlyph& placed = Placed[i];
+    if (seen && !PlacedGlyphs[i]->Outline.Empty()) Rasterise(*PlacedGlyphs[i]);
     const TGlyph& gl = seen ? *PlacedGlyphs[i] : Glyph(in, placed.Slot, placed.Glyph);
     const long long gx = X + placed.X + gl.Left;
     const long long gy = baseline + placed.Y - gl.Top;
@@ -624,6 +642,8 @@ void TFontEngine::Impl::Spans(const TFontRequest& Font, std::string_view Text, c
       }
     }
   }
+
+  if (seen) Trim();  // what the glyphs just drawn added
 
   // Lines span the advance width of the whole text.
   auto line = [&](long long top, int thickness) {
