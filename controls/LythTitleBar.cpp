@@ -139,20 +139,6 @@ void TLythTitleCaption::SetLeft(int Value) {
 
 // --- TLythTitleBar --------------------------------------------------------------------------
 
-// Lives in the component list of the title bar's MoveObject, so that it is freed with that
-// window; it then tells the title bar, which forgets the window.
-class TLythTitleBar::TMoveObjectLink : public TComponent {
- public:
-  explicit TMoveObjectLink(TLythTitleBar* Bar) : TComponent(nullptr), bar(Bar) {}
-  ~TMoveObjectLink() override {
-    if (!bar) return;
-    bar->FMoveObjectLink = nullptr;
-    bar->FMoveObject = nullptr;
-  }
-
-  TLythTitleBar* bar;
-};
-
 TLythTitleBar::TLythTitleBar(TComponent* AOwner) : TGraphicControl(AOwner) {
   RegisterLythTitleBar();
   SetAlign(alTop);
@@ -167,7 +153,6 @@ TLythTitleBar::TLythTitleBar(TComponent* AOwner) : TGraphicControl(AOwner) {
 }
 
 TLythTitleBar::~TLythTitleBar() {
-  DropMoveObjectLink();
   FBar.reset();
   FCaption.reset();
 }
@@ -179,24 +164,14 @@ void TLythTitleBar::SetName(const std::string& NewName) {
 
 void TLythTitleBar::SetMoveObject(TWinControl* Value) {
   if (Value == FMoveObject) return;
-  DropMoveObjectLink();
+  if (FMoveObject) FMoveObject->RemoveFreeNotification(this);
   FMoveObject = Value;
-  if (!Value) return;
-  auto link = std::make_unique<TMoveObjectLink>(this);
-  FMoveObjectLink = link.get();
-  Value->InsertComponent(std::move(link));
+  if (Value) Value->FreeNotification(this);
 }
 
-void TLythTitleBar::DropMoveObjectLink() {
-  TMoveObjectLink* link = FMoveObjectLink;
-  FMoveObjectLink = nullptr;
-  FMoveObject = nullptr;
-  if (!link) return;
-  link->bar = nullptr;
-  if (TComponent* owner = link->Owner())
-    owner->RemoveComponent(link).reset();
-  else
-    delete link;
+void TLythTitleBar::Notification(TComponent* AComponent, TOperation Operation) {
+  TGraphicControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FMoveObject) FMoveObject = nullptr;
 }
 
 void TLythTitleBar::PartChanged(TObject* /*Sender*/) {

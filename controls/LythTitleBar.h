@@ -92,9 +92,9 @@ class TLythTitleCaption : public TLythCaption {
 // whatever lies beneath it. A left press on the bar's band (Bar.Top <= Y < Bar.Top + Bar.Height,
 // any X) drags the window in MoveObject.
 //
-// MoveObject is a plain reference that is cleared when that window is destroyed: the title bar
-// puts a small watcher component into the window's component list, which the window frees with
-// itself. While MoveObject is unassigned a press on the band does nothing.
+// MoveObject is a plain reference that is cleared when that window is destroyed (the title bar
+// asks it for free notification). While MoveObject is unassigned a press on the band does
+// nothing.
 class TLythTitleBar : public TGraphicControl {
  public:
   explicit TLythTitleBar(TComponent* AOwner);
@@ -123,16 +123,15 @@ class TLythTitleBar : public TGraphicControl {
   void HideCaption(TForm* Form);
 
  protected:
+  // MoveObject destroyed: forgotten.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
   bool FPainting = false;
 
  private:
-  class TMoveObjectLink;
-  void DropMoveObjectLink();
-
   std::unique_ptr<TLythTitleFadeBar> FBar;
   std::unique_ptr<TLythTitleCaption> FCaption;
   TWinControl* FMoveObject = nullptr;
-  TMoveObjectLink* FMoveObjectLink = nullptr;  // owned by FMoveObject's component list
 };
 
 // Registers TLythTitleFadeBar, TLythTitleCaption and TLythTitleBar with their published

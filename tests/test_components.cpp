@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Errors.h"
@@ -88,6 +90,196 @@ TEST(Component, NamesAreIdentifiersUniqueWithinTheOwner) {
   EXPECT_EQ(b->Name(), "");
   EXPECT_NO_THROW(c->SetName("Label1"));  // another owner
   EXPECT_EQ(owner.FindComponent("label1"), a);
+}
+
+// --- notifications --------------------------------------------------------------------------
+
+// Writes every notification it hears into a log that outlives it, as "<hearer> <+|-><subject>".
+// Subjects are named through the log's own table: a component on its way out is not called.
+struct TNoticeLog {
+  std::vector<std::string> Lines;
+  std::vector<std::pair<const TComponent*, std::string>> Labels;
+  std::string LabelOf(const TComponent* C) const {
+    // The latest first: a freed component's address may be given to a new one.
+    for (auto it = Labels.rbegin(); it != Labels.rend(); ++it)
+      if (it->first == C) return it->second;
+    return "?";
+  }
+  std::string Take() {
+    std::string all;
+    for (const std::string& l : Lines) all += (all.empty() ? "" : ", ") + l;
+    Lines.clear();
+    return all;
+  }
+};
+
+class TListener : public TComponent {
+ public:
+  TListener(TComponent* AOwner, TNoticeLog& Log, const std::string& Label)
+      : TComponent(AOwner), log_(Log), label_(Label) {
+    log_.Labels.emplace_back(this, Label);
+  }
+  // Runs inside the notification, with the subject.
+  std::function<void(TComponent*, lyth::TOperation)> OnNotice;
+
+ protected:
+  void Notification(TComponent* AComponent, lyth::TOperation Operation) override {
+    // The hearer is whole: its own members are still there.
+    log_.Lines.push_back(label_ + (Operation == lyth::opInsert ? " +" : " -") +
+                         log_.LabelOf(AComponent));
+    if (OnNotice) OnNotice(AComponent, Operation);
+  }
+
+ private:
+  TNoticeLog& log_;
+  std::string label_;
+};
+
+TEST(ComponentNotification, TheOwnerHearsComponentsJoinAndLeave) {
+  TNoticeLog log;
+  auto owner = std::make_unique<TListener>(nullptr, log, "O");
+  auto other = std::make_unique<TListener>(nullptr, log, "P");
+  // From the constructor the subject is only a TComponent yet: the hearer sees its address only.
+  auto* a = new TComponent(owner.get());
+  log.Labels.emplace_back(a, "a");
+  EXPECT_EQ(log.Take(), "O +?");
+  other->InsertComponent(owner->RemoveComponent(a));
+  EXPECT_EQ(log.Take(), "O -a, P +a");
+  owner->InsertComponent(std::unique_ptr<TComponent>(new TComponent(nullptr)));
+  log.Labels.emplace_back(owner->Components(0), "b");
+  EXPECT_EQ(log.Take(), "O +?");
+  other->InsertComponent(std::unique_ptr<TComponent>(owner->Components(0)));  // moves it over
+  EXPECT_EQ(log.Take(), "O -b, P +b");
+  delete a;  // an owned component deleted directly
+  EXPECT_EQ(log.Take(), "P -a");
+  // An owner being destroyed hears nothing of the components it frees.
+  other.reset();
+  EXPECT_EQ(log.Take(), "");
+  EXPECT_EQ(owner->ComponentCount(), 0);
+}
+
+TEST(ComponentNotification, AnOwnerThatRefusesANewComponentKeepsItsList) {
+  TNoticeLog log;
+  TListener owner(nullptr, log, "O");
+  owner.OnNotice = [](TComponent*, lyth::TOperation Operation) {
+    if (Operation == lyth::opInsert) throw lyth::EPlatformError("refused");
+  };
+  EXPECT_THROW(new TComponent(&owner), lyth::EPlatformError);
+  EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+TEST(ComponentNotification, WhicheverLinkedComponentGoesFirstTellsTheOthers) {
+  // Three components, linked as listed, destroyed in the order given; each destruction tells the
+  // living components linked to it and no one else (under the sanitizer a link left behind is a
+  // use after free when its holder goes).
+  struct TCase {
+    const char* links;  // pairs: "ab" means a.FreeNotification(b)
+    const char* order;
+    const char* told;
+  } cases[] = {
+      {"ab", "ab", "b -a"},
+      {"ab", "ba", "a -b"},
+      {"ba", "ab", "b -a"},
+      {"ab ba ab", "ab", "b -a"},  // asked again, from either side: one link
+      {"ab bc", "bac", "c -b, a -b"},
+      {"ab bc ca", "abc", "c -a, b -a, c -b"},
+      {"ab bc ca", "cba", "a -c, b -c, a -b"},  // the latest link first
+      {"ab ac", "bca", "a -b, a -c"},
+      {"ab -ab", "ab", ""},  // "-ab": a.RemoveFreeNotification(b)
+      {"ab -ba", "ba", ""},
+      {"ab bc -ab", "bac", "c -b"},
+      {"aa", "ab", ""},  // a component is not linked to itself
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.links) + " / " + c.order);
+    TNoticeLog log;
+    std::unique_ptr<TListener> made[3];
+    for (int i = 0; i < 3; ++i)
+      made[i] = std::make_unique<TListener>(nullptr, log, std::string(1, char('a' + i)));
+    auto at = [&](char n) { return made[n - 'a'].get(); };
+    for (const char* p = c.links; *p;) {
+      if (*p == ' ') {
+        ++p;
+      } else if (*p == '-') {
+        at(p[1])->RemoveFreeNotification(at(p[2]));
+        p += 3;
+      } else {
+        at(p[0])->FreeNotification(at(p[1]));
+        p += 2;
+      }
+    }
+    for (const char* p = c.order; *p; ++p) made[*p - 'a'].reset();
+    for (auto& m : made) m.reset();
+    EXPECT_EQ(log.Take(), c.told);
+  }
+}
+
+TEST(ComponentNotification, OwnerAndOwnedLinkedAreToldWhileWhole) {
+  TNoticeLog log;
+  // The owner goes: its linked child hears of it before being freed, and says nothing back.
+  {
+    auto owner = std::make_unique<TListener>(nullptr, log, "O");
+    auto* child = new TListener(owner.get(), log, "c");
+    EXPECT_EQ(log.Take(), "O +?");  // only a TComponent yet when the owner heard
+    owner->FreeNotification(child);
+    const TComponent* address = owner.get();
+    child->OnNotice = [&](TComponent* Subject, lyth::TOperation) {
+      // The subject is the owner, on its way out; the child itself is whole and still owned.
+      EXPECT_EQ(Subject, address);
+      EXPECT_EQ(child->Owner(), address);
+    };
+    owner.reset();
+    EXPECT_EQ(log.Take(), "c -O");
+  }
+  // The child goes: the owner hears it twice, as linked and as owner.
+  {
+    TListener owner(nullptr, log, "O");
+    auto* child = new TListener(&owner, log, "c");
+    child->FreeNotification(&owner);
+    log.Take();
+    delete child;
+    EXPECT_EQ(log.Take(), "O -c, O -c");
+    EXPECT_EQ(owner.ComponentCount(), 0);
+  }
+  EXPECT_EQ(log.Take(), "");
+}
+
+// Asks its owner for a link from its destructor: by then the owner is being destroyed.
+class TLinkingOnDestroy : public TComponent {
+ public:
+  TLinkingOnDestroy(TComponent* AOwner, TComponent* Other)
+      : TComponent(AOwner), owner_(AOwner), other_(Other) {}
+  ~TLinkingOnDestroy() override { owner_->FreeNotification(other_); }
+
+ private:
+  TComponent* owner_;
+  TComponent* other_;
+};
+
+TEST(ComponentNotification, ListsChangedFromInsideNotificationsKeepNothingDangling) {
+  TNoticeLog log;
+  // A hearer frees another component linked to the one going: that one is not told, since the
+  // component it would tell is being destroyed, and leaves its list.
+  {
+    auto going = std::make_unique<TListener>(nullptr, log, "g");
+    auto first = std::make_unique<TListener>(nullptr, log, "f");
+    auto second = std::make_unique<TListener>(nullptr, log, "s");
+    going->FreeNotification(first.get());
+    going->FreeNotification(second.get());
+    second->OnNotice = [&](TComponent*, lyth::TOperation) { first.reset(); };
+    going.reset();
+    EXPECT_EQ(log.Take(), "s -g");
+    EXPECT_EQ(first, nullptr);
+  }
+  // A link asked for while one side is being destroyed is not made.
+  {
+    auto other = std::make_unique<TListener>(nullptr, log, "x");
+    auto owner = std::make_unique<TComponent>(nullptr);
+    new TLinkingOnDestroy(owner.get(), other.get());
+    owner.reset();
+    other.reset();
+    EXPECT_EQ(log.Take(), "");
+  }
 }
 
 // --- test classes for the form reader -------------------------------------------------------

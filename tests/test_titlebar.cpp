@@ -369,12 +369,12 @@ TEST_F(TitleBarTest, APressWithoutOrAfterTheMoveObjectDoesNothing) {
   bar->MouseDown(mbLeft, {}, 10, 10);
   EXPECT_TRUE(form->requests.empty());
 
-  // Another window as the target, destroyed while the title bar lives on.
+  // Another window as the target, destroyed while the title bar lives on. Watching it puts
+  // nothing into its component list.
   auto* other = new TMoveProbe(Application);
-  const int before = other->ComponentCount();
   bar->SetMoveObject(other);
   EXPECT_EQ(bar->MoveObject(), other);
-  EXPECT_EQ(other->ComponentCount(), before + 1);
+  EXPECT_EQ(other->ComponentCount(), 0);
   bar->MouseDown(mbLeft, {}, 10, 10);
   EXPECT_EQ(other->requests, std::vector<WPARAM>{0xF012});
   delete other;
@@ -382,15 +382,18 @@ TEST_F(TitleBarTest, APressWithoutOrAfterTheMoveObjectDoesNothing) {
   bar->MouseDown(mbLeft, {}, 10, 10);
   EXPECT_TRUE(form->requests.empty());
 
-  // Re-targeting leaves nothing behind in the former target; a title bar destroyed before its
-  // target takes its watch along.
-  bar->SetMoveObject(form);
+  // A former target destroyed after re-targeting does not touch the title bar; a title bar
+  // destroyed before its target leaves nothing that the target's end would reach (the sanitizer
+  // build sees either as a use after free).
+  auto* second = new TMoveProbe(Application);
   auto* third = new TMoveProbe(Application);
+  bar->SetMoveObject(second);
   bar->SetMoveObject(third);
-  EXPECT_EQ(third->ComponentCount(), 1);
+  delete second;
+  EXPECT_EQ(bar->MoveObject(), third);
+  EXPECT_EQ(form->ComponentCount(), 2);  // the panel and the title bar
   delete bar;
   bar = nullptr;
-  EXPECT_EQ(third->ComponentCount(), 0);
   delete third;
 }
 

@@ -19,11 +19,28 @@ bool IsValidIdent(const std::string& Name) {
 }
 
 TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
-  if (AOwner) AOwner->components_.emplace_back(this);
+  if (!AOwner) return;
+  AOwner->components_.emplace_back(this);
+  try {
+    AOwner->NotifyOwned(this, opInsert);
+  } catch (...) {
+    // This object is not made after all: its owner must not keep it.
+    AOwner->components_.back().release();
+    AOwner->components_.pop_back();
+    throw;
+  }
 }
 
 TComponent::~TComponent() {
   state_.Include(csDestroying);
+  // Every linked component hears of this one's end before anything of its own goes (a child
+  // linked to it is told while it is still whole), and forgets it.
+  while (!freeNotifies_.empty()) {
+    TComponent* other = freeNotifies_.back();
+    freeNotifies_.pop_back();
+    std::erase(other->freeNotifies_, this);
+    if (!other->state_.Contains(csDestroying)) other->Notification(this, opRemove);
+  }
   // Last created first; each child leaves the list as it goes.
   while (!components_.empty()) {
     TComponent* child = components_.back().release();
@@ -38,7 +55,31 @@ TComponent::~TComponent() {
       it->release();
       list.erase(it);
     }
+    owner_->NotifyOwned(this, opRemove);
   }
+}
+
+void TComponent::NotifyOwned(TComponent* AComponent, TOperation Operation) {
+  if (!state_.Contains(csDestroying)) Notification(AComponent, Operation);
+}
+
+void TComponent::Notification(TComponent* /*AComponent*/, TOperation /*Operation*/) {}
+
+void TComponent::FreeNotification(TComponent* AComponent) {
+  if (!AComponent || AComponent == this) return;
+  // A component on its way out takes no new links: nobody would undo them.
+  if (state_.Contains(csDestroying) || AComponent->state_.Contains(csDestroying)) return;
+  // The lists mirror each other: in one means in both.
+  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), AComponent) != freeNotifies_.end())
+    return;
+  freeNotifies_.push_back(AComponent);
+  AComponent->freeNotifies_.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+  if (!AComponent || AComponent == this) return;
+  std::erase(freeNotifies_, AComponent);
+  std::erase(AComponent->freeNotifies_, this);
 }
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
@@ -88,14 +129,19 @@ std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent* AComponent) 
   std::unique_ptr<TComponent> result = std::move(*it);
   components_.erase(it);
   result->owner_ = nullptr;
+  NotifyOwned(result.get(), opRemove);
   return result;
 }
 
 void TComponent::InsertComponent(std::unique_ptr<TComponent> AComponent) {
   if (!AComponent) return;
-  if (AComponent->owner_) AComponent = AComponent->owner_->RemoveComponent(AComponent.get());
+  // Still in another owner's list: that list lets go of it (the caller's pointer holds it now).
+  if (TComponent* previous = AComponent->owner_)
+    static_cast<void>(previous->RemoveComponent(AComponent.get()).release());
   AComponent->owner_ = this;
+  TComponent* inserted = AComponent.get();
   components_.push_back(std::move(AComponent));
+  NotifyOwned(inserted, opInsert);
 }
 
 }  // namespace lyth

@@ -13,10 +13,27 @@ namespace lyth {
 
 enum TComponentStateItem { csLoading, csReading, csWriting, csDestroying, csDesigning };
 using TComponentState = TSet<TComponentStateItem>;
+enum TOperation { opInsert, opRemove };
 
 // A component with an owner is owned by it: the owner's list holds it and frees it (last created
 // first) when the owner is destroyed. A component without owner belongs to whoever created it.
 // Deleting an owned component directly takes it out of its owner's list first.
+//
+// Notification(AComponent, Operation) tells a component about another one:
+// - its owner hears opInsert when a component joins its list (from the component's constructor,
+//   when only its TComponent part exists yet, or from InsertComponent) and opRemove when one
+//   leaves it (RemoveComponent, or the component being deleted);
+// - A.FreeNotification(B) links A and B so that whichever is destroyed first tells the other
+//   (opRemove, the destroyed one as AComponent; the latest link first) and the link goes with it: a
+//   component that holds a plain pointer to another asks that one for free notification and forgets
+//   the pointer when told. RemoveFreeNotification undoes the link. An owner linked to a component
+//   it owns hears of that one's end twice, as owner and as linked.
+// A component named by a constructor's opInsert or a destructor's opRemove is only partly there
+// (its TComponent part): compare it, never call it. A component that is being destroyed itself
+// (csDestroying) is told nothing more, and links asked for once it is being destroyed are not made,
+// so no list keeps a pointer to a component that is gone. Notification should not raise; an
+// opRemove told by a destructor cannot (the program would end), an opInsert told by a constructor
+// that raises leaves the owner's list as it was.
 class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* AOwner);
@@ -50,12 +67,25 @@ class TComponent : public TPersistent {
 
   // Moves ownership of an owned component to the caller (nullptr when not owned here).
   std::unique_ptr<TComponent> RemoveComponent(TComponent* AComponent);
-  // Takes ownership.
+  // Takes ownership; a component still in another owner's list leaves it.
   void InsertComponent(std::unique_ptr<TComponent> AComponent);
+
+  // Links this component and AComponent both ways (once; nullptr or this itself does nothing).
+  void FreeNotification(TComponent* AComponent);
+  // Takes the link out again, both ways.
+  void RemoveFreeNotification(TComponent* AComponent);
+
+ protected:
+  // The base does nothing.
+  virtual void Notification(TComponent* AComponent, TOperation Operation);
 
  private:
   TComponent* owner_ = nullptr;
   std::vector<std::unique_ptr<TComponent>> components_;
+  // The components linked by FreeNotification (each lists this one too).
+  std::vector<TComponent*> freeNotifies_;
+  // Notification on this component as owner, unless it is being destroyed.
+  void NotifyOwned(TComponent* AComponent, TOperation Operation);
   std::string name_;
   TComponentState state_;
   int tag_ = 0;
