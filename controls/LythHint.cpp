@@ -141,9 +141,8 @@ TLythHint::TLythHint(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TLythHint::~TLythHint() {
+  // The windows showing a balloon of this component hear of its end through free notification.
   destroying_ = true;
-  if (auto* window = dynamic_cast<TLythHintWindow*>(Application->HintWindow()))
-    window->HintComponentDestroying(this);
   frame_.reset();
   caption_.reset();
 }
@@ -183,19 +182,23 @@ TLythHint* TLythHintWindow::FindHint() {
 }
 
 TLythHint* TLythHintWindow::PaintingHint() const {
-  if (!hintComponent_) return nullptr;
-  // Only a component still owned by the main form counts: the remembered address is compared,
-  // never followed; the live component found under it is the one used.
-  TForm* form = Application->MainForm();
-  if (!form) return nullptr;
-  const void* remembered = hintComponent_;
-  for (int i = 0; i < form->ComponentCount(); ++i) {
-    TComponent* component = form->Components(i);
-    if (static_cast<const void*>(component) != remembered) continue;
-    auto* hint = dynamic_cast<TLythHint*>(component);
-    return hint && !hint->Destroying() ? hint : nullptr;
-  }
-  return nullptr;
+  // Free notification clears the pointer when the component goes, so it is never stale here.
+  return hintComponent_ && !hintComponent_->Destroying() ? hintComponent_ : nullptr;
+}
+
+void TLythHintWindow::SetHintComponent(TLythHint* Hint) {
+  if (Hint == hintComponent_) return;
+  if (hintComponent_) hintComponent_->RemoveFreeNotification(this);
+  hintComponent_ = Hint;
+  if (Hint) Hint->FreeNotification(this);
+}
+
+void TLythHintWindow::Notification(TComponent* AComponent, TOperation Operation) {
+  THintWindow::Notification(AComponent, Operation);
+  if (Operation != opRemove || !AComponent || AComponent != hintComponent_) return;
+  hintComponent_ = nullptr;
+  if (Application->HintWindow() == this) Application->CancelHint();
+  if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
 }
 
 void TLythHintWindow::SetHintPlace(int Left, int Top, int Width, int Height) {
@@ -221,7 +224,7 @@ void TLythHintWindow::ActivateHint(const TRect& Rect, const std::string& AHint) 
   const TPoint cursor = Mouse->CursorPos();
   hintRect_.Left = cursor.X;
   hintRect_.Top = cursor.Y;
-  hintComponent_ = FindHint();
+  SetHintComponent(FindHint());
   if (!hintComponent_) {
     THintWindow::ActivateHint(Rect, AHint);
     return;
@@ -231,7 +234,7 @@ void TLythHintWindow::ActivateHint(const TRect& Rect, const std::string& AHint) 
     ShowBalloon(AHint);
   } catch (const EPlatformError&) {
     // Maps or a window past the platform's limits: no balloon for this hint.
-    hintComponent_ = nullptr;
+    SetHintComponent(nullptr);
     background_->SetSize(0, 0);
     if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
   }
@@ -267,13 +270,6 @@ void TLythHintWindow::Paint() {
   TLythHintFrame* frame = hint->Frame();
   frame->Paint(canvas);
   hint->Caption()->Draw(canvas, frame->CaptionLeft, frame->CaptionTop);
-}
-
-void TLythHintWindow::HintComponentDestroying(TLythHint* Hint) {
-  if (!Hint || Hint != hintComponent_) return;
-  hintComponent_ = nullptr;
-  if (Application->HintWindow() == this) Application->CancelHint();
-  if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
 }
 
 void RegisterLythHint() {

@@ -92,6 +92,7 @@ class TLythHint : public TComponent {
   void SetTop(int Value) { top_ = Value; }
 
   // True from the start of the destructor on: the hint windows no longer use the component.
+  // (A window showing its balloon asked it for free notification and is told once it is gone.)
   bool Destroying() const { return destroying_; }
 
  private:
@@ -126,7 +127,8 @@ class TLythHintWindow : public THintWindow {
   // Moves the balloon onto the screen (see ActivateHint) and sets Right and Bottom.
   void FitToScreen();
 
-  // The hint component of the balloon shown, or nullptr.
+  // The hint component of the balloon shown, or nullptr. The window asks it for free
+  // notification: once it is destroyed the balloon is hidden and the component forgotten.
   TLythHint* HintComponent() const { return hintComponent_; }
   // The balloon's place on the screen; Right and Bottom are inclusive here.
   const TRect& HintRect() const { return hintRect_; }
@@ -137,21 +139,22 @@ class TLythHintWindow : public THintWindow {
   // The screen pixels captured under the balloon.
   TBitmap* Background() const { return background_.get(); }
 
-  // Called by a hint component's destructor: a balloon of that component is hidden and the
-  // component forgotten.
-  void HintComponentDestroying(TLythHint* Hint);
-
  protected:
   // The inherited parameters without WS_BORDER: the client area is the whole balloon.
   void CreateParams(TCreateParams& Params) override;
+  // The hint component destroyed: its balloon is hidden and the component forgotten.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   // Steps 3 to 11 of ActivateHint: the caption's text, the balloon's size and place, the capture.
   void ShowBalloon(const std::string& AHint);
-  // The component to paint with: the one found when the hint was shown, while it still lives.
+  // The component to paint with: the one found when the hint was shown, unless it is being
+  // destroyed.
   TLythHint* PaintingHint() const;
+  // Watches Hint instead of the component watched so far.
+  void SetHintComponent(TLythHint* Hint);
 
-  TLythHint* hintComponent_ = nullptr;  // not owned
+  TLythHint* hintComponent_ = nullptr;  // not owned; cleared by Notification
   TRect hintRect_;
   int hintWidth_ = 0;
   int hintHeight_ = 0;

@@ -526,7 +526,7 @@ TEST_F(HintTest, DestroyingTheHintComponentWhileShownLeavesNoBalloonAndHintsWork
 
 TEST_F(HintTest, AWindowOutlivingItsHintComponentNeverFollowsTheOldPointer) {
   TPatternForm* form = MakeMainForm();
-  // A second balloon window besides the application's, which the component does not tell.
+  // A second balloon window besides the application's: the component's end reaches it too.
   auto* window = new TLythHintWindow(form);
   const TPoint p = SpotPoint(form, 0);
   headless->MoveMouse(p.X, p.Y);
@@ -534,9 +534,14 @@ TEST_F(HintTest, AWindowOutlivingItsHintComponentNeverFollowsTheOldPointer) {
   window->ActivateHint({}, "Second window");
   Application->RunUntilIdle();
   ASSERT_NE(window->HintComponent(), nullptr);
+  ASSERT_TRUE(window->Showing());
   delete form->FindComponent("LythHint1");
+  EXPECT_EQ(window->HintComponent(), nullptr);
+  EXPECT_FALSE(window->Showing());
+  // Shown again, it paints the plain way: no component any more.
+  window->Show();
   window->Invalidate();
-  Application->RunUntilIdle();  // paints the plain way: no component any more
+  Application->RunUntilIdle();
   EXPECT_EQ(headless->ScreenPixel(window->Left() + 1, window->Top() + 1),
             ColorToRGB(window->Color()));
 }
