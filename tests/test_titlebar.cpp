@@ -2,6 +2,7 @@
 // dragging the window and hiding the system caption.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -445,6 +446,50 @@ TEST_F(TitleBarTest, PaintingLocksOnceAndAnUnchangedWindowRepaintsIdentically) {
   Application->RunUntilIdle();
   EXPECT_EQ(bar->paints, 1);
   EXPECT_NE(Shown(), first);
+}
+
+TEST_F(TitleBarTest, AShadowReachingLeftOfTheBarIsCutAtTheBarsLeftEdge) {
+  // Caption at the bar's left edge, its shadow starting OffsetX - Blur = -2 columns from it: the
+  // columns left of the bar (the panel's edge at form column 0) stay as they are, and the bar
+  // shows the shadow from its map's third column on.
+  MakeWindow();
+  bar->Bar()->SetHeight(0);
+  bar->Caption()->SetLeft(0);
+  bar->Caption()->Shadow()->SetBlur(3);
+  bar->Caption()->Shadow()->SetOffsetX(1);
+  bar->Caption()->Shadow()->SetOpacity(100);
+  bar->Caption()->SetText("Verane's");
+  bar->SetVisible(false);
+  Application->RunUntilIdle();
+  const std::vector<Byte> before = Shown();
+  bar->SetVisible(true);
+  Application->RunUntilIdle();
+  const std::vector<Byte> after = Shown();
+
+  // What the caption gives drawn at (0, Top) onto the panel's face beneath the bar.
+  const TRect r = bar->BoundsRect();
+  ASSERT_EQ(r.Left, 1);
+  const int formWidth = form->ClientWidth();
+  TBitmap expected;
+  expected.SetPixelFormat(pf24bit);
+  expected.SetSize(r.Width(), r.Height());
+  for (int y = 0; y < r.Height(); ++y)
+    std::copy_n(before.begin() + (std::size_t(r.Top + y) * formWidth + r.Left) * 3, 3 * r.Width(),
+                expected.ScanLine(y));
+  bar->Caption()->Draw(expected.Canvas(), 0, bar->Caption()->Top());
+
+  int shadowAtLeftEdge = 0;
+  for (int y = 0; y < form->ClientHeight(); ++y)
+    for (int x = 0; x < formWidth; ++x) {
+      const std::size_t i = (std::size_t(y) * formWidth + x) * 3;
+      const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+      const Byte* want = inside ? expected.ScanLine(y - r.Top) + 3 * (x - r.Left) : &before[i];
+      ASSERT_TRUE(std::equal(want, want + 3, &after[i])) << x << "," << y;
+      // A shadow pixel: darker than beneath by more than the blend's rounding.
+      if (inside && x == r.Left && want[0] + 2 < before[i]) ++shadowAtLeftEdge;
+    }
+  // The shadow does reach the bar's first column.
+  EXPECT_GT(shadowAtLeftEdge, 0);
 }
 
 TEST_F(TitleBarTest, HideCaptionClearsTheCaptionBitsAndKeepsTheClientHeight) {
