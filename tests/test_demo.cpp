@@ -2,6 +2,7 @@
 // the radio buttons, the hint balloons, dragging by the title bar and the exit button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -269,6 +270,84 @@ TEST_F(DemoTest, TheExitButtonEndsRun) {
   headless->Click(p.X, p.Y);
   Application->Run();
   EXPECT_TRUE(Application->Terminated());
+}
+
+// --- the form's components, the first button, the controls' sizes, the balloon's caption ------
+
+TEST_F(DemoTest, TheFormOwnsItsTwentyComponentsInCreationOrder) {
+  // The form resource's order: the panel, its children as stored, then the hint component. The
+  // title bar watches its MoveObject without putting anything into the form's list.
+  std::vector<std::string> expected = {"LythPanel1", "TitleBar",   "LythButton1",  "LythButton2",
+                                       "LythLabel1", "LythLabel2", "LythCheckBox1"};
+  for (int i = 1; i <= 5; ++i) expected.push_back("LythRadioButton" + std::to_string(i));
+  for (int i = 3; i <= 9; ++i) expected.push_back("LythLabel" + std::to_string(i));
+  expected.push_back("LythHint1");
+  std::vector<std::string> names;
+  for (int i = 0; i < MainForm->ComponentCount(); ++i)
+    names.push_back(MainForm->Components(i)->Name());
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(MainForm->ComponentCount(), 20);
+  EXPECT_EQ(MainForm->TitleBar->MoveObject(), MainForm);
+}
+
+TEST_F(DemoTest, ClickingTheFirstButtonChangesNothing) {
+  ClickOn(MainForm->LythButton1);
+  headless->MoveMouse(10, 10);  // away, so that no balloon is left over it
+  AdvanceClock(*headless, 100);
+  Application->RunUntilIdle();
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_EQ(Pixels(), start);
+  EXPECT_FALSE(MainForm->LythCheckBox1->Checked());
+  EXPECT_TRUE(MainForm->LythRadioButton5->Checked());
+  EXPECT_EQ(MainForm->NativeWindow()->Bounds(),
+            (TRect{kFormLeft, kFormTop, kFormLeft + 375, kFormTop + 344}));
+}
+
+TEST_F(DemoTest, CheckBoxAndRadioButtonsTakeTheirMapAndCaptionsExtent) {
+  TLythRadioButton* radios[] = {MainForm->LythRadioButton1, MainForm->LythRadioButton2,
+                                MainForm->LythRadioButton3, MainForm->LythRadioButton4,
+                                MainForm->LythRadioButton5};
+  auto check = [](TControl* c, const TLythMap* map, const TLythCustomCaption* caption) {
+    SCOPED_TRACE(c->Name());
+    EXPECT_EQ(c->Width(), map->GetWidth() + caption->GetWidth());
+    EXPECT_EQ(c->Height(), std::max<int>(map->GetHeight(), caption->GetHeight()));
+  };
+  check(MainForm->LythCheckBox1, MainForm->LythCheckBox1->StateMap(),
+        MainForm->LythCheckBox1->Caption());
+  for (TLythRadioButton* r : radios) check(r, r->StateMap(), r->Caption());
+}
+
+TEST_F(DemoTest, TheBalloonsCaptionLandsAtTheMarginInsideTheBody) {
+  // The demo's frame: Margin 8, shadow Blur 3 offset 4 right and down, so the body lies at the
+  // balloon's top-left and the text at (8, 8) from it.
+  HoverOn(MainForm->LythButton1);
+  const std::vector<TNativeWindow*> popups = Popups();
+  ASSERT_EQ(popups.size(), 1u);
+  auto* window = dynamic_cast<TLythHintWindow*>(Application->HintWindow());
+  ASSERT_NE(window, nullptr);
+  TLythHintFrame* frame = MainForm->LythHint1->Frame();
+  TLythHintCaption* caption = MainForm->LythHint1->Caption();
+  EXPECT_EQ(frame->CaptionLeft, 8);
+  EXPECT_EQ(frame->CaptionTop, 8);
+  const TRect b = popups[0]->Bounds();
+  EXPECT_EQ(b.Left, window->HintRect().Left);
+  EXPECT_EQ(b.Top, window->HintRect().Top);
+  EXPECT_EQ(b.Width(), caption->GetTextWidth() + 2 * 8 + 2 * 3 + 4);
+  EXPECT_EQ(b.Height(), caption->GetTextHeight() + 2 * 8 + 2 * 3 + 4);
+
+  // By pixels: the capture with the frame painted over it and the caption drawn at (8, 8) is
+  // what the balloon shows; drawn one pixel further right or down it is not.
+  auto compose = [&](int X, int Y) {
+    TBitmap out;
+    out.Assign(window->Background());
+    frame->Paint(out.Canvas());
+    caption->Draw(out.Canvas(), X, Y);
+    return All(out.Pixels());
+  };
+  const std::vector<std::uint8_t> shown = All(headless->PresentedPixels(popups[0]));
+  EXPECT_EQ(shown, compose(8, 8));
+  EXPECT_NE(shown, compose(9, 8));
+  EXPECT_NE(shown, compose(8, 9));
 }
 
 }  // namespace
