@@ -31,9 +31,7 @@ cmake --build "$nox11" -j"$jobs"
 (cd "$nox11" && ctest --output-on-failure -j"$jobs")
 
 echo "== fuzzing (bounded)"
-# fuzz_raster is left to scripts/fuzz.sh for now: it still finds BlendMaps allocating a temporary
-# as large as the region it is asked for rather than the part that lies on the canvas.
-LYTH_BUILD_DIR="$builds" "$root/scripts/fuzz.sh" 30 fuzz_bmp fuzz_form
+LYTH_BUILD_DIR="$builds" "$root/scripts/fuzz.sh" 30 fuzz_bmp fuzz_form fuzz_raster
 
 echo "== installed pack (install, examples, Debian package)"
 LYTH_BUILD_DIR="$builds" "$root/scripts/test-install.sh"
