@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The whole test run, as CI does it (.ci/run):
 #   1. the layering check (scripts/check-layers.py: includes and links against README's floors);
-#   2. the full build with AddressSanitizer and UndefinedBehaviorSanitizer, every test (X11 ones
-#      under a private Xvfb);
-#   3. a headless-only build (-DLYTH_X11=OFF, plain Debug), every test it has;
+#   2. the full build with AddressSanitizer and UndefinedBehaviorSanitizer (-O1, the tests at
+#      -O0), every test (X11 ones under a private Xvfb);
+#   3. a headless-only build (-DLYTH_X11=OFF, -O0), every test it has;
 #   4. a bounded fuzzing run (scripts/fuzz.sh: a clang build, 30 seconds for each target);
 #   5. the installed pack (scripts/test-install.sh: headers alone, the examples against the
 #      installed package and pkg-config, the Debian package).
@@ -12,26 +12,65 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 builds=${LYTH_BUILD_DIR:-$root/build}
+
+# Each part says how long it took when the next one starts; the list comes again at the end,
+# also when a part fails.
+started=$SECONDS
+part_started=$SECONDS
+part_name=
+times=()
+part() {
+  if [[ -n "$part_name" ]]; then
+    times+=("$(printf '%5d s  %s' $((SECONDS - part_started)) "$part_name")")
+    echo "   (${part_name}: $((SECONDS - part_started)) s)"
+  fi
+  part_name=$1
+  part_started=$SECONDS
+  [[ -z "$part_name" ]] || echo "== $part_name"
+}
+summary() {
+  local status=$?
+  if [[ -n "$part_name" ]]; then
+    times+=("$(printf '%5d s  %s (failed)' $((SECONDS - part_started)) "$part_name")")
+  fi
+  echo "== $([[ $status -eq 0 ]] && echo passed || echo failed) in $((SECONDS - started)) s:"
+  [[ ${#times[@]} -eq 0 ]] || printf '%s\n' "${times[@]}"
+}
+trap summary EXIT
+
+part "dependencies (scripts/install-deps.sh)"
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 
-echo "== layering check"
+part "layering check"
 python3 "$root/scripts/check-layers.py" "$root"
 
-echo "== full build (sanitizers)"
+# The sanitized build compiles the code at -O1 with line tables only (-g1), all the sanitizers'
+# reports need, and the test programs at -O0: with RelWithDebInfo (-O2 -g) it took about three
+# times as long, most of it in the tests' own cases. The optimiser's warnings at -O3 come from
+# the installed pack's Release build (scripts/test-install.sh, the last part).
+part "full build (sanitizers)"
 build="$builds/test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYTH_SANITIZE=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitized \
+  -DCMAKE_CXX_FLAGS_SANITIZED="-O1 -g1" -DLYTH_SANITIZE=ON -DLYTH_TEST_CXX_FLAGS=-O0
 cmake --build "$build" -j"$jobs"
+part "full build: tests"
 (cd "$build" && ctest --output-on-failure -j"$jobs")
 
-echo "== headless-only build (LYTH_X11=OFF)"
+# -O0 without debugging information, the cheapest to compile: this build is here to show that
+# everything builds and passes without X11, not to be debugged.
+part "headless-only build (LYTH_X11=OFF)"
 nox11="$builds/test-nox11"
-cmake -S "$root" -B "$nox11" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYTH_X11=OFF
+cmake -S "$root" -B "$nox11" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
+  -DLYTH_X11=OFF
 cmake --build "$nox11" -j"$jobs"
+part "headless-only build: tests"
 (cd "$nox11" && ctest --output-on-failure -j"$jobs")
 
-echo "== fuzzing (bounded)"
+part "fuzzing (bounded)"
 LYTH_BUILD_DIR="$builds" "$root/scripts/fuzz.sh" 30 fuzz_bmp fuzz_form fuzz_raster
 
-echo "== installed pack (install, examples, Debian package)"
+part "installed pack (install, examples, Debian package)"
 LYTH_BUILD_DIR="$builds" "$root/scripts/test-install.sh"
+
+part ""
