@@ -4,8 +4,11 @@
 
 #include "controls/LythSizes.h"
 #include "platform/components/Published.h"
+#include "platform/controls/PublishedControls.h"
 
 namespace lyth {
+
+void RegisterControlClasses();
 
 TLythCheckBox::TLythCheckBox(TComponent* AOwner) : TLythCheckBox(AOwner, kDefaultPictures) {}
 
@@ -101,16 +104,29 @@ void TLythCheckBox::Paint() {
   caption_->Draw(canvas, c.X, c.Y);
 }
 
+void TLythCheckBox::ChangeScale(int M, int D) {
+  TGraphicControl::ChangeScale(M, D);
+  if (M == D || D == 0) return;
+  caption_->Font()->SetHeight(MulDiv(caption_->Font()->Height(), M, D));
+}
+
 void RegisterLythCheckBox() {
   static const bool registered = [] {
     RegisterLythClasses();
-    RegisterClass<TLythCheckBox, TGraphicControl>("TLythCheckBox")
-        .Property("AutoSize", &TLythCheckBox::AutoSize, &TLythCheckBox::SetAutoSize)
-        .Property("Caption", &TLythCheckBox::Caption)
-        .Property("Checked", &TLythCheckBox::Checked, &TLythCheckBox::SetChecked)
-        .Property("CheckedMap", &TLythCheckBox::CheckedMap)
-        .Property("UncheckedMap", &TLythCheckBox::UncheckedMap)
-        .Property("OnClick", &TLythCheckBox::OnClick);
+    RegisterControlClasses();
+    // The platform's properties with their defaults and meaning; no Align.
+    Publish(RegisterClass<TLythCheckBox, TGraphicControl>("TLythCheckBox")
+                .Property("AutoSize", &TLythCheckBox::AutoSize, &TLythCheckBox::SetAutoSize)
+                .Property("Caption", &TLythCheckBox::Caption)
+                .Property("Checked", &TLythCheckBox::Checked, &TLythCheckBox::SetChecked)
+                .Property("CheckedMap", &TLythCheckBox::CheckedMap)
+                .Property("UncheckedMap", &TLythCheckBox::UncheckedMap)
+                .Property("OnClick", &TLythCheckBox::OnClick),
+            {"Action",      "Anchors",     "Constraints", "Cursor",      "DragCursor",
+             "DragKind",    "DragMode",    "Enabled",     "Height",      "Hint",
+             "PopupMenu",   "ShowHint",    "Visible",     "Width",       "OnContextPopup",
+             "OnDblClick",  "OnDragDrop",  "OnDragOver",  "OnEndDock",   "OnEndDrag",
+             "OnMouseDown", "OnMouseMove", "OnMouseUp",   "OnStartDock", "OnStartDrag"});
     return true;
   }();
   (void)registered;

@@ -2,9 +2,12 @@
 
 #include "controls/LythSizes.h"
 #include "platform/components/Published.h"
+#include "platform/controls/PublishedControls.h"
 #include "platform/controls/WinControl.h"
 
 namespace lyth {
+
+void RegisterControlClasses();
 
 TLythLabel::TLythLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   RegisterLythLabel();
@@ -117,6 +120,12 @@ void TLythLabel::Paint() {
          composed.Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
+void TLythLabel::ChangeScale(int M, int D) {
+  TGraphicControl::ChangeScale(M, D);
+  if (M == D || D == 0) return;
+  caption_->Font()->SetHeight(MulDiv(caption_->Font()->Height(), M, D));
+}
+
 void RegisterLythLabel() {
   static const bool registered = [] {
     RegisterLythClasses();
@@ -125,11 +134,19 @@ void RegisterLythLabel() {
                                             {"taCenter", taCenter}});
     RegisterEnum<TTextLayout>("TTextLayout",
                               {{"tlTop", tlTop}, {"tlCenter", tlCenter}, {"tlBottom", tlBottom}});
-    RegisterClass<TLythLabel, TGraphicControl>("TLythLabel")
-        .Property("Alignment", &TLythLabel::Alignment, &TLythLabel::SetAlignment)
-        .Property("AutoSize", &TLythLabel::AutoSize, &TLythLabel::SetAutoSize)
-        .Property("Caption", &TLythLabel::Caption)
-        .Property("Layout", &TLythLabel::Layout, &TLythLabel::SetLayout);
+    RegisterControlClasses();
+    // The platform's properties with their defaults and meaning; no colour, font, parent-font or
+    // parent-colour property.
+    Publish(
+        RegisterClass<TLythLabel, TGraphicControl>("TLythLabel")
+            .Property("Alignment", &TLythLabel::Alignment, &TLythLabel::SetAlignment)
+            .Property("AutoSize", &TLythLabel::AutoSize, &TLythLabel::SetAutoSize)
+            .Property("Caption", &TLythLabel::Caption)
+            .Property("Layout", &TLythLabel::Layout, &TLythLabel::SetLayout),
+        {"Align",          "Anchors",     "DragCursor", "DragKind",    "DragMode",   "Enabled",
+         "Height",         "PopupMenu",   "ShowHint",   "Visible",     "Width",      "OnClick",
+         "OnContextPopup", "OnDblClick",  "OnDragDrop", "OnDragOver",  "OnEndDock",  "OnEndDrag",
+         "OnMouseDown",    "OnMouseMove", "OnMouseUp",  "OnStartDock", "OnStartDrag"});
     return true;
   }();
   (void)registered;

@@ -27,6 +27,8 @@ class TLythLabel : public TGraphicControl {
   // The caption follows the name while its text equals the old name (case-sensitive).
   void SetName(const std::string& Value) override;
   void Paint() override;
+  // Scales the place and size, and the caption's font height; the pictures are not scaled.
+  void ChangeScale(int M, int D) override;
 
   // The caption's horizontal place in the label.
   TAlignment Alignment() const { return alignment_; }

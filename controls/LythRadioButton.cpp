@@ -4,9 +4,12 @@
 
 #include "controls/LythSizes.h"
 #include "platform/components/Published.h"
+#include "platform/controls/PublishedControls.h"
 #include "platform/controls/WinControl.h"
 
 namespace lyth {
+
+void RegisterControlClasses();
 
 TLythRadioButton::TLythRadioButton(TComponent* AOwner)
     : TLythRadioButton(AOwner, kDefaultPictures) {}
@@ -115,16 +118,30 @@ void TLythRadioButton::Paint() {
   caption_->Draw(canvas, c.X, c.Y);
 }
 
+void TLythRadioButton::ChangeScale(int M, int D) {
+  TGraphicControl::ChangeScale(M, D);
+  if (M == D || D == 0) return;
+  caption_->Font()->SetHeight(MulDiv(caption_->Font()->Height(), M, D));
+}
+
 void RegisterLythRadioButton() {
   static const bool registered = [] {
     RegisterLythClasses();
-    RegisterClass<TLythRadioButton, TGraphicControl>("TLythRadioButton")
-        .Property("AutoSize", &TLythRadioButton::AutoSize, &TLythRadioButton::SetAutoSize)
-        .Property("Caption", &TLythRadioButton::Caption)
-        .Property("Checked", &TLythRadioButton::Checked, &TLythRadioButton::SetChecked)
-        .Property("CheckedMap", &TLythRadioButton::CheckedMap)
-        .Property("UncheckedMap", &TLythRadioButton::UncheckedMap)
-        .Property("OnClick", &TLythRadioButton::OnClick);
+    RegisterControlClasses();
+    // The platform's properties with their defaults and meaning; no Align; the drag kind spelt
+    // "Dragkind".
+    Publish(
+        RegisterClass<TLythRadioButton, TGraphicControl>("TLythRadioButton")
+            .Property("AutoSize", &TLythRadioButton::AutoSize, &TLythRadioButton::SetAutoSize)
+            .Property("Caption", &TLythRadioButton::Caption)
+            .Property("Checked", &TLythRadioButton::Checked, &TLythRadioButton::SetChecked)
+            .Property("CheckedMap", &TLythRadioButton::CheckedMap)
+            .Property("UncheckedMap", &TLythRadioButton::UncheckedMap)
+            .Property("OnClick", &TLythRadioButton::OnClick),
+        {"Action",    "Anchors",        "Cursor",      "DragCursor", "Dragkind",    "DragMode",
+         "Enabled",   "Height",         "Hint",        "PopupMenu",  "ShowHint",    "Visible",
+         "Width",     "OnContextPopup", "OnDblClick",  "OnDragDrop", "OnDragOver",  "OnEndDock",
+         "OnEndDrag", "OnMouseDown",    "OnMouseMove", "OnMouseUp",  "OnStartDock", "OnStartDrag"});
     return true;
   }();
   (void)registered;

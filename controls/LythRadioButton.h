@@ -25,6 +25,8 @@ class TLythRadioButton : public TGraphicControl {
 
   void SetName(const std::string& Value) override;
   void Paint() override;
+  // Scales the place and size, and the caption's font height; the pictures are not scaled.
+  void ChangeScale(int M, int D) override;
   // The inherited click (TControl::OnClick, unpublished), then the state, then the own OnClick.
   void Click() override;
 

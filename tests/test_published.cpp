@@ -27,6 +27,19 @@ TEST(PublishedTest, EachComponentPublishesExactlyItsList) {
   RegisterLythPanel();
   RegisterLythTitleBar();
   RegisterLythButton();
+  RegisterLythLabel();
+  RegisterLythCheckBox();
+  RegisterLythRadioButton();
+  const std::set<std::string> toggles = {
+      "Name",       "Tag",          "Left",        "Top",       "Action",         "Anchors",
+      "Cursor",     "DragCursor",   "DragMode",    "Enabled",   "Height",         "Hint",
+      "PopupMenu",  "ShowHint",     "Visible",     "Width",     "OnContextPopup", "OnDblClick",
+      "OnDragDrop", "OnDragOver",   "OnEndDock",   "OnEndDrag", "OnMouseDown",    "OnMouseMove",
+      "OnMouseUp",  "OnStartDock",  "OnStartDrag", "AutoSize",  "Caption",        "Checked",
+      "CheckedMap", "UncheckedMap", "OnClick"};
+  std::set<std::string> checkBox = toggles, radioButton = toggles;
+  checkBox.insert({"DragKind", "Constraints"});
+  radioButton.insert("Dragkind");  // so spelt; the loader matches it regardless of case
   const struct {
     const TClassInfo* info;
     std::set<std::string> names;
@@ -55,6 +68,15 @@ TEST(PublishedTest, EachComponentPublishesExactlyItsList) {
         "OnDblClick",  "OnDragDrop",  "OnDragOver", "OnEndDock",   "OnEndDrag",
         "OnMouseDown", "OnMouseMove", "OnMouseUp",  "OnStartDock", "OnStartDrag",
         "AutoSize",    "ButtonMap"}},
+      {ClassInfoOf<TLythLabel>(),
+       {"Name",           "Tag",         "Left",       "Top",         "Cursor",      "Hint",
+        "Align",          "Anchors",     "DragCursor", "DragKind",    "DragMode",    "Enabled",
+        "Height",         "PopupMenu",   "ShowHint",   "Visible",     "Width",       "OnClick",
+        "OnContextPopup", "OnDblClick",  "OnDragDrop", "OnDragOver",  "OnEndDock",   "OnEndDrag",
+        "OnMouseDown",    "OnMouseMove", "OnMouseUp",  "OnStartDock", "OnStartDrag", "Alignment",
+        "AutoSize",       "Caption",     "Layout"}},
+      {ClassInfoOf<TLythCheckBox>(), checkBox},
+      {ClassInfoOf<TLythRadioButton>(), radioButton},
   };
   for (const auto& c : cases) {
     ASSERT_NE(c.info, nullptr);
@@ -131,6 +153,9 @@ TEST_F(ScaledDemoTest, At144EverythingButThePicturesIsScaledByOneAndAHalf) {
   EXPECT_EQ(MainForm->LythButton1->Width(), 56);
   EXPECT_EQ(MainForm->LythLabel1->Left(), 24);
   EXPECT_EQ(MainForm->LythLabel1->Top(), 48);
+  // The captions' fonts are scaled; the labels size themselves to them.
+  EXPECT_EQ(MainForm->LythLabel1->Caption()->Font()->Height(), -53);
+  EXPECT_EQ(MainForm->LythCheckBox1->Caption()->Font()->Height(), -24);
   // The panel's texture is not scaled.
   EXPECT_EQ(MainForm->LythPanel1->Texture()->Width(), 128);
   headless->SnapshotWindow(MainForm->NativeWindow(), "demo_144ppi.png");
