@@ -796,9 +796,11 @@ TEST_F(FormReader, AFailedLoadKeepsTheComponentsTheRootOwnedBefore) {
 // Objects nested Depth deep (the form's own object is the first), one "object" line each.
 std::string NestedForm(int Depth) {
   std::string text = "object F: TTestForm\n";
-  for (int i = 1; i < Depth; ++i)
-    text +=
-        "object " + (i == 1 ? std::string("Widget1") : "W" + std::to_string(i)) + ": TTestWidget\n";
+  for (int i = 1; i < Depth; ++i) {
+    text += i == 1 ? "object Widget1" : "object W";
+    if (i != 1) text += std::to_string(i);
+    text += ": TTestWidget\n";
+  }
   for (int i = 0; i < Depth; ++i) text += "end\n";
   return text;
 }
