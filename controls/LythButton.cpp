@@ -1,5 +1,6 @@
 #include "controls/LythButton.h"
 
+#include "controls/LythPaintGuard.h"
 #include "controls/LythSizes.h"
 #include "platform/components/Published.h"
 #include "platform/controls/PublishedControls.h"
@@ -44,17 +45,7 @@ void TLythButton::Paint() {
   if (Width() <= 0 || Height() <= 0 || FPainting) return;
   TGraphicControl::Paint();
   TCanvas& canvas = *Canvas();
-  struct TGuard {
-    TCanvas& canvas;
-    bool& painting;
-    ~TGuard() {
-      painting = false;
-      canvas.Unlock();
-    }
-  };
-  canvas.Lock();
-  FPainting = true;
-  TGuard guard{canvas, FPainting};
+  const TLythPaintGuard guard(canvas, FPainting);
   PickUpBackground(canvas.Handle());
   FButtonMap->Draw(&canvas, 0, 0);
 }

@@ -2,60 +2,18 @@
 // caption to its right, both blended over what the parent shows beneath it.
 #pragma once
 
-#include <array>
-#include <memory>
-#include <string>
-
-#include "classes/LythClasses.h"
-#include "platform/controls/Control.h"
+#include "controls/LythStateControl.h"
 
 namespace lyth {
 
 // A check box. A click toggles Checked; every change of a map, of the caption, of Checked and of
 // AutoSize (on) re-sizes the control (with AutoSize: the current state's map plus the caption),
 // invalidates it and raises OnChange.
-class TLythCheckBox : public TGraphicControl {
+class TLythCheckBox : public TLythStateControl {
  public:
   // Loads the default pictures; a missing one raises the loader's EResNotFound.
   explicit TLythCheckBox(TComponent* AOwner);
-  ~TLythCheckBox() override;
 
-  void SetName(const std::string& Value) override;
-  void Paint() override;
-  // Scales the place and size, and the caption's font height; the pictures are not scaled.
-  void ChangeScale(int M, int D) override;
-  // The inherited click (TControl::OnClick, unpublished), then the state, then the own OnClick.
-  void Click() override;
-
-  // Whether the control takes the size of the current state's picture and the caption.
-  bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool Value);
-  // The caption to the right of the picture; owned, never replaced.
-  TLythCaption* Caption() const { return caption_.get(); }
-  // The state; setting it re-sizes, invalidates and raises OnChange.
-  bool Checked() const { return checked_; }
-  void SetChecked(bool Value);
-  // The pictures of the two states (colours and coverage); owned, never replaced.
-  TLythMap* CheckedMap() const { return checkedMap_.get(); }
-  TLythMap* UncheckedMap() const { return uncheckedMap_.get(); }
-  // The map of the current state.
-  TLythMap* StateMap() const { return checked_ ? checkedMap_.get() : uncheckedMap_.get(); }
-
-  // The reaction to every change of the control's look; Sender is ignored.
-  void StateChanged(TObject* Sender);
-
-  // Where Paint draws the current state's map and the caption (its text map's top-left).
-  TPoint MapPosition() const;
-  TPoint CaptionPosition() const;
-
-  // Raised by StateChanged with the control as sender.
-  TNotifyEvent OnChange;
-  // The control's own click event, published as OnClick; runs after the state has changed.
-  TNotifyEvent OnClick;
-
-  // Resource names of the default pictures: checked colour, checked alpha, unchecked colour,
-  // unchecked alpha.
-  using TPictureNames = std::array<const char*, 4>;
   static constexpr TPictureNames kDefaultPictures = {
       "LYTHCHECKBOXCHECKEDRGB", "LYTHCHECKBOXCHECKEDALPHA", "LYTHCHECKBOXUNCHECKEDRGB",
       "LYTHCHECKBOXUNCHECKEDALPHA"};
@@ -64,13 +22,8 @@ class TLythCheckBox : public TGraphicControl {
   // Builds the control with other default pictures.
   TLythCheckBox(TComponent* AOwner, const TPictureNames& Pictures);
 
- private:
-  bool autoSize_ = true;
-  std::unique_ptr<TLythMap> uncheckedMap_;
-  std::unique_ptr<TLythMap> checkedMap_;
-  std::unique_ptr<TLythCaption> caption_;
-  bool checked_ = false;
-  bool painting_ = false;
+  // Toggles Checked.
+  void ClickState() override;
 };
 
 // Registers TLythCheckBox for form resources (and the classes of LythClasses). Any number of

@@ -1,5 +1,7 @@
 #include "controls/LythLabel.h"
 
+#include "controls/LythCaptionRules.h"
+#include "controls/LythPaintGuard.h"
 #include "controls/LythSizes.h"
 #include "platform/components/Published.h"
 #include "platform/controls/PublishedControls.h"
@@ -26,7 +28,7 @@ TLythLabel::~TLythLabel() {
 void TLythLabel::SetName(const std::string& Value) {
   const std::string oldName = Name();
   TGraphicControl::SetName(Value);
-  if (caption_->Text() == oldName) caption_->SetText(Value);
+  CaptionFollowsName(*caption_, oldName, Value);
 }
 
 void TLythLabel::SetAlignment(TAlignment Value) {
@@ -87,16 +89,7 @@ void TLythLabel::Paint() {
   if (Width() <= 0 || Height() <= 0 || painting_) return;
   TGraphicControl::Paint();
   TCanvas* canvas = Canvas();
-  canvas->Lock();
-  painting_ = true;
-  struct TGuard {
-    TLythLabel* self;
-    TCanvas* canvas;
-    ~TGuard() {
-      self->painting_ = false;
-      canvas->Unlock();
-    }
-  } guard{this, canvas};
+  const TLythPaintGuard guard(*canvas, painting_);
 
   // Composed off screen: the screen never shows the background without the caption. Only the
   // part of the label the canvas lets a paint change is composed (a label far larger than its
@@ -122,8 +115,7 @@ void TLythLabel::Paint() {
 
 void TLythLabel::ChangeScale(int M, int D) {
   TGraphicControl::ChangeScale(M, D);
-  if (M == D || D == 0) return;
-  caption_->Font()->SetHeight(MulDiv(caption_->Font()->Height(), M, D));
+  ScaleCaptionFont(*caption_, M, D);
 }
 
 void RegisterLythLabel() {

@@ -3,12 +3,7 @@
 // the other radio buttons on the same parent.
 #pragma once
 
-#include <array>
-#include <memory>
-#include <string>
-
-#include "classes/LythClasses.h"
-#include "platform/controls/Control.h"
+#include "controls/LythStateControl.h"
 
 namespace lyth {
 
@@ -17,51 +12,14 @@ namespace lyth {
 // map, of the caption, of Checked and of AutoSize (on) re-sizes the control (with AutoSize: the
 // current state's map plus the caption), invalidates it and raises OnChange. Radio buttons on
 // different parents are independent.
-class TLythRadioButton : public TGraphicControl {
+class TLythRadioButton : public TLythStateControl {
  public:
   // Loads the default pictures; a missing one raises the loader's EResNotFound.
   explicit TLythRadioButton(TComponent* AOwner);
-  ~TLythRadioButton() override;
-
-  void SetName(const std::string& Value) override;
-  void Paint() override;
-  // Scales the place and size, and the caption's font height; the pictures are not scaled.
-  void ChangeScale(int M, int D) override;
-  // The inherited click (TControl::OnClick, unpublished), then the state, then the own OnClick.
-  void Click() override;
-
-  // Whether the control takes the size of the current state's picture and the caption.
-  bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool Value);
-  // The caption to the right of the picture; owned, never replaced.
-  TLythCaption* Caption() const { return caption_.get(); }
-  // The state.
-  bool Checked() const { return checked_; }
-  // True clears the siblings (each re-sized and invalidated) before this control re-sizes.
-  void SetChecked(bool Value);
-  // The pictures of the two states (colours and coverage); owned, never replaced.
-  TLythMap* CheckedMap() const { return checkedMap_.get(); }
-  TLythMap* UncheckedMap() const { return uncheckedMap_.get(); }
-  // The map of the current state.
-  TLythMap* StateMap() const { return checked_ ? checkedMap_.get() : uncheckedMap_.get(); }
 
   // Clears Checked of every other TLythRadioButton on the same parent; nothing without parent.
   void UncheckSiblings();
-  // The reaction to every change of the control's look; Sender is ignored.
-  void StateChanged(TObject* Sender);
 
-  // Where Paint draws the current state's map and the caption (its text map's top-left).
-  TPoint MapPosition() const;
-  TPoint CaptionPosition() const;
-
-  // Raised by StateChanged with the control as sender.
-  TNotifyEvent OnChange;
-  // The control's own click event, published as OnClick; runs after the state has changed.
-  TNotifyEvent OnClick;
-
-  // Resource names of the default pictures: checked colour, checked alpha, unchecked colour,
-  // unchecked alpha.
-  using TPictureNames = std::array<const char*, 4>;
   static constexpr TPictureNames kDefaultPictures = {
       "LYTHRADIOBUTTONCHECKEDRGB", "LYTHRADIOBUTTONCHECKEDALPHA", "LYTHRADIOBUTTONUNCHECKEDRGB",
       "LYTHRADIOBUTTONUNCHECKEDALPHA"};
@@ -70,13 +28,10 @@ class TLythRadioButton : public TGraphicControl {
   // Builds the control with other default pictures.
   TLythRadioButton(TComponent* AOwner, const TPictureNames& Pictures);
 
- private:
-  bool autoSize_ = true;
-  std::unique_ptr<TLythMap> uncheckedMap_;
-  std::unique_ptr<TLythMap> checkedMap_;
-  std::unique_ptr<TLythCaption> caption_;
-  bool checked_ = false;
-  bool painting_ = false;
+  // Checks the control.
+  void ClickState() override;
+  // True clears the siblings (each re-sized and invalidated) before this control re-sizes.
+  void CheckedChanged(bool Value) override;
 };
 
 // Registers TLythRadioButton for form resources (and the classes of LythClasses). Any number of

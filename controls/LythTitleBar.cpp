@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "controls/LythPaintGuard.h"
 #include "platform/components/Published.h"
 #include "platform/controls/PublishedControls.h"
 #include "platform/controls/Windows.h"
@@ -182,17 +183,7 @@ void TLythTitleBar::Paint() {
   TGraphicControl::Paint();
   if (FPainting) return;
   TCanvas& canvas = *Canvas();
-  struct TGuard {
-    TCanvas& canvas;
-    bool& painting;
-    ~TGuard() {
-      painting = false;
-      canvas.Unlock();
-    }
-  };
-  canvas.Lock();
-  FPainting = true;
-  TGuard guard{canvas, FPainting};
+  const TLythPaintGuard guard(canvas, FPainting);
   PickUpBackground(canvas.Handle());
   FBar->SetBarWidth(Word(Width()));
   FBar->Draw(&canvas);
