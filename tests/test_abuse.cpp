@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -23,58 +22,28 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "raster/LythFilters.h"
 #include "raster/LythPlanes.h"
+#include "tests/support/DemoTest.h"
 #include "tests/support/Headless.h"
 
 namespace lyth {
 namespace {
 
 using lyth::testing::AdvanceClock;
+using lyth::testing::CentreOf;
+using lyth::testing::kFormLeft;
+using lyth::testing::kFormTop;
 
-constexpr int kFormLeft = 133;
-constexpr int kFormTop = 147;
-
-TPoint CentreOf(const TControl* C) {
-  return C->ClientToScreen({C->Width() / 2, C->Height() / 2});
-}
 TRect ScreenRect(const TControl* C) {
   const TPoint p = C->ClientToScreen({0, 0});
   return {p.X, p.Y, p.X + C->Width(), p.Y + C->Height()};
 }
 
-class AbuseTest : public ::testing::Test {
+class AbuseTest : public lyth::testing::DemoFixture {
  protected:
-  void SetUp() override {
-    auto owned = std::make_unique<THeadlessBackend>();
-    headless = owned.get();
-    SetBackend(std::move(owned));
-    Application->Initialize();
-    Application->CreateForm(MainForm);
-    MainForm->Show();
-    Application->RunUntilIdle();
-    start = Pixels();
-  }
-  void TearDown() override {
-    Application->Reset();
-    SetBackend(nullptr);
-    MainForm = nullptr;
-  }
-
-  // The window's client pixels as last presented, blue, green and red of each pixel.
-  std::vector<std::uint8_t> Pixels() const {
-    const TPixelView v = headless->PresentedPixels(MainForm->NativeWindow());
-    std::vector<std::uint8_t> out;
-    for (int y = 0; y < v.Height; ++y) out.insert(out.end(), v.Row(y), v.Row(y) + v.Width * 3);
-    return out;
-  }
   // Everything queued delivered, the pointer away from the window, every hint gone.
   void Rest() {
     headless->MoveMouse(2, 2);
     AdvanceClock(*headless, 5000);
-  }
-  void ClickOn(const TControl* C) {
-    const TPoint p = CentreOf(C);
-    headless->Click(p.X, p.Y);
-    AdvanceClock(*headless, 1000);
   }
   // Drags the window by its title bar's band so that its top-left lands at (Left, Top).
   void DragWindowTo(int Left, int Top) {
@@ -86,12 +55,6 @@ class AbuseTest : public ::testing::Test {
     headless->Release();
     AdvanceClock(*headless, 1000);
   }
-  std::vector<TNativeWindow*> Popups() const {
-    std::vector<TNativeWindow*> out;
-    for (TNativeWindow* w : headless->Windows())
-      if (headless->IsPopup(w) && w->IsVisible()) out.push_back(w);
-    return out;
-  }
   std::vector<TControl*> Clickable() const {
     TMainForm& f = *MainForm;
     return {f.TitleBar,         f.LythButton1,      f.LythLabel1,       f.LythLabel2,
@@ -100,9 +63,6 @@ class AbuseTest : public ::testing::Test {
             f.LythLabel5,       f.LythLabel6,       f.LythLabel7,       f.LythLabel8,
             f.LythLabel9,       f.LythPanel1};
   }
-
-  THeadlessBackend* headless = nullptr;
-  std::vector<std::uint8_t> start;
 };
 
 // --- random input ----------------------------------------------------------------------------

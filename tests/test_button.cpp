@@ -2,7 +2,6 @@
 // picked-up background, and loading from a form.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,26 +13,15 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "raster/LythGraphics.h"
+#include "tests/support/WidgetTest.h"
 
 namespace lyth {
 namespace {
 
-int Blend(int s, int a, int d) {
-  return (s * a + (255 - a) * d) >> 8;
-}
-
-std::vector<Byte> Bytes(const TBitmap& b) {
-  std::vector<Byte> out;
-  for (int y = 0; y < b.Height(); ++y)
-    out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + 3 * b.Width());
-  return out;
-}
-
-std::vector<Byte> Bytes(const TPixelView& v, const TRect& r) {
-  std::vector<Byte> out;
-  for (int y = r.Top; y < r.Bottom; ++y) out.insert(out.end(), v.At(r.Left, y), v.At(r.Right, y));
-  return out;
-}
+using lyth::testing::Blend;
+using lyth::testing::FormData;
+using lyth::testing::Pixels;
+using lyth::testing::Solid;
 
 // A picture whose bytes vary with the place: blue 3x + 7y, green 11x + y, red x * y.
 std::unique_ptr<TBitmap> Picture(int w, int h, int salt = 0) {
@@ -49,27 +37,6 @@ std::unique_ptr<TBitmap> Picture(int w, int h, int salt = 0) {
   return b;
 }
 
-std::unique_ptr<TBitmap> Solid(int w, int h, TColor c) {
-  auto b = std::make_unique<TBitmap>();
-  b->SetSize(w, h);
-  FillBitmap(b.get(), c);
-  return b;
-}
-
-std::string FormData(const TBitmap& b) {
-  std::vector<Byte> file = b.SaveToBytes();
-  const std::size_t n = file.size();
-  std::vector<Byte> data = {Byte(n), Byte(n >> 8), Byte(n >> 16), Byte(n >> 24)};
-  data.insert(data.end(), file.begin(), file.end());
-  std::string hex;
-  char two[3];
-  for (Byte v : data) {
-    std::snprintf(two, sizeof two, "%02X", v);
-    hex += two;
-  }
-  return hex;
-}
-
 // Counts its paints; can start a paint as if one were already running.
 class TProbeButton : public TLythButton {
  public:
@@ -81,29 +48,15 @@ class TProbeButton : public TLythButton {
   }
 };
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public lyth::testing::HeadlessTest {
  protected:
-  void SetUp() override {
-    Application->Reset();
-    auto backend = std::make_unique<THeadlessBackend>();
-    headless = backend.get();
-    SetBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application->Reset();
-    SetBackend(nullptr);
-  }
   TForm* MakeForm(TColor Background) {
-    auto* form = new TForm(Application);
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(100, 100, 200, 120);
+    TForm* form = lyth::testing::BorderlessForm(100, 100, 200, 120);
     form->SetColor(Background);
     form->Show();
     return form;
   }
   TPixelView Shown(TForm* form) { return headless->PresentedPixels(form->NativeWindow()); }
-
-  THeadlessBackend* headless = nullptr;
 };
 
 TEST_F(ButtonTest, DefaultPicturesComeFromTheProgramsResources) {
@@ -119,8 +72,8 @@ TEST_F(ButtonTest, DefaultPicturesComeFromTheProgramsResources) {
   EXPECT_EQ(button.Height(), 27);
   EXPECT_EQ(button.ButtonMap()->RGBMap()->PixelFormat(), pf24bit);
   EXPECT_EQ(button.ButtonMap()->AlphaMap()->PixelFormat(), pf24bit);
-  EXPECT_EQ(Bytes(*button.ButtonMap()->RGBMap()), Bytes(rgb));
-  EXPECT_EQ(Bytes(*button.ButtonMap()->AlphaMap()), Bytes(alpha));
+  EXPECT_EQ(Pixels(*button.ButtonMap()->RGBMap()), Pixels(rgb));
+  EXPECT_EQ(Pixels(*button.ButtonMap()->AlphaMap()), Pixels(alpha));
 }
 
 TEST_F(ButtonTest, AutoSizeTakesTheCommonPartOfBothMaps) {
@@ -183,23 +136,23 @@ TEST_F(ButtonTest, PaintsTheMapOverWhatLiesBeneath) {
   EXPECT_EQ(v.At(70, 39)[0], bg[0]);
 
   // Unchanged, pressed, hovered or disabled: the same pixels again; a click still clicks.
-  const std::vector<Byte> first = Bytes(v, {0, 0, 200, 120});
+  const std::vector<Byte> first = Pixels(v, {0, 0, 200, 120});
   int clicks = 0;
   button->OnClick = [&](TObject*) { ++clicks; };
   button->Invalidate();
   Application->RunUntilIdle();
-  EXPECT_EQ(Bytes(Shown(form), {0, 0, 200, 120}), first);
+  EXPECT_EQ(Pixels(Shown(form), {0, 0, 200, 120}), first);
   headless->MoveMouse(100 + 35, 100 + 25);
   headless->Press();
   Application->RunUntilIdle();
-  EXPECT_EQ(Bytes(Shown(form), {0, 0, 200, 120}), first);
+  EXPECT_EQ(Pixels(Shown(form), {0, 0, 200, 120}), first);
   headless->Release();
   Application->RunUntilIdle();
   EXPECT_EQ(clicks, 1);
   button->SetEnabled(false);
   button->Invalidate();
   Application->RunUntilIdle();
-  EXPECT_EQ(Bytes(Shown(form), {0, 0, 200, 120}), first);
+  EXPECT_EQ(Pixels(Shown(form), {0, 0, 200, 120}), first);
 }
 
 TEST_F(ButtonTest, ALargerPictureIsCutAtTheButtonsEdges) {
@@ -232,13 +185,13 @@ TEST_F(ButtonTest, PicksUpEarlierControlsBeneathIt) {
   Application->RunUntilIdle();
   button->Hide();
   Application->RunUntilIdle();
-  const std::vector<Byte> under = Bytes(Shown(form), {5, 2, 5 + 25, 2 + 25});
+  const std::vector<Byte> under = Pixels(Shown(form), {5, 2, 5 + 25, 2 + 25});
 
   button->ButtonMap()->SetMap(0, Solid(25, 25, clBlack).get());
   button->ButtonMap()->SetMap(1, Solid(25, 25, clBlack).get());
   button->Show();
   Application->RunUntilIdle();
-  const std::vector<Byte> shown = Bytes(Shown(form), {5, 2, 5 + 25, 2 + 25});
+  const std::vector<Byte> shown = Pixels(Shown(form), {5, 2, 5 + 25, 2 + 25});
   ASSERT_EQ(shown.size(), under.size());
   std::vector<Byte> expected;
   for (Byte d : under) expected.push_back(Byte(Blend(0, 0, d)));
@@ -250,18 +203,18 @@ TEST_F(ButtonTest, WithoutAreaOrWhilePaintingNothingIsDrawn) {
   auto* button = new TProbeButton(form);
   button->SetParent(form);
   Application->RunUntilIdle();
-  const std::vector<Byte> surface = Bytes(form->Surface(), {0, 0, 200, 120});
+  const std::vector<Byte> surface = Pixels(form->Surface(), {0, 0, 200, 120});
   TCanvas* canvas = button->Canvas();
   const int locks = canvas->LockCount();
   button->NestedPaint();
   EXPECT_EQ(canvas->LockCount(), locks);
-  EXPECT_EQ(Bytes(form->Surface(), {0, 0, 200, 120}), surface);
+  EXPECT_EQ(Pixels(form->Surface(), {0, 0, 200, 120}), surface);
 
   button->SetAutoSize(false);
   button->SetWidth(0);
   button->Paint();
   EXPECT_EQ(canvas->LockCount(), locks);
-  EXPECT_EQ(Bytes(form->Surface(), {0, 0, 200, 120}), surface);
+  EXPECT_EQ(Pixels(form->Surface(), {0, 0, 200, 120}), surface);
 }
 
 // The demo's exit button: the constructor's 56 x 27, AutoSize (stored before the pictures)
@@ -296,8 +249,8 @@ TEST_F(ButtonTest, LoadingTheExitButtonEndsAt25By25) {
   b = dynamic_cast<TLythButton*>(whole->FindComponent("LythButton2"));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->BoundsRect(), Rect(344, 6, 369, 31));
-  EXPECT_EQ(Bytes(*b->ButtonMap()->RGBMap()), Bytes(*cross));
-  EXPECT_EQ(Bytes(*b->ButtonMap()->AlphaMap()), Bytes(*crossAlpha));
+  EXPECT_EQ(Pixels(*b->ButtonMap()->RGBMap()), Pixels(*cross));
+  EXPECT_EQ(Pixels(*b->ButtonMap()->AlphaMap()), Pixels(*crossAlpha));
   EXPECT_EQ(b->Hint(), "Exit");
 }
 

@@ -2,8 +2,6 @@
 // construction, sizing, click order, sibling clearing, painting and form loading.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,43 +12,13 @@
 #include "platform/controls/CustomPanel.h"
 #include "platform/controls/Forms.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/support/WidgetTest.h"
 
 namespace lyth {
 namespace {
 
-// A borderless form whose client area shows a fixed pattern; GetDC of it can run a callback.
-class TPatternForm : public TForm {
- public:
-  explicit TPatternForm(TComponent* AOwner) : TForm(AOwner) {}
-  void Paint() override {
-    const TRect r = ClientRect();
-    if (pattern.Width() != r.Width() || pattern.Height() != r.Height()) {
-      pattern.SetSize(r.Width(), r.Height());
-      for (int y = 0; y < pattern.Height(); ++y) {
-        Byte* row = pattern.ScanLine(y);
-        for (int x = 0; x < pattern.Width(); ++x) {
-          row[3 * x] = Byte(x * 5 + y * 3);
-          row[3 * x + 1] = Byte(180 - (x ^ y) % 50);
-          row[3 * x + 2] = Byte(90 + y * 4);
-        }
-      }
-    }
-    Canvas()->Draw(0, 0, &pattern);
-  }
-  HDC AcquireDC() override {
-    if (onAcquire) onAcquire();
-    return TForm::AcquireDC();
-  }
-  TBitmap pattern;
-  std::function<void()> onAcquire;
-};
-
-std::vector<Byte> Pixels(const TPixelView& v, const TRect& r) {
-  std::vector<Byte> out;
-  for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x) out.insert(out.end(), v.At(x, y), v.At(x, y) + 3);
-  return out;
-}
+using lyth::testing::Pixels;
+using lyth::testing::TPatternForm;
 
 // A test-only check box and radio button whose default pictures lack one resource.
 template <typename T>
@@ -75,33 +43,12 @@ void GiveTextHeight(TLythCaption* Caption, int Height) {
 }
 
 template <typename T>
-class StateControlTest : public ::testing::Test {
+class StateControlTest : public lyth::testing::HeadlessTest {
  protected:
-  void SetUp() override {
-    Application->Reset();
-    auto backend = std::make_unique<THeadlessBackend>();
-    headless = backend.get();
-    SetBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application->Reset();
-    SetBackend(nullptr);
-  }
   TPatternForm* MakeForm() {
-    auto* form = new TPatternForm(Application);
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(100, 100, 240, 160);
-    form->Show();
-    return form;
+    return lyth::testing::ShowBorderlessForm<TPatternForm>(100, 100, 240, 160);
   }
-  T* Add(TWinControl* Parent, int X, int Y) {
-    T* c = new T(Parent);
-    c->SetLeft(X);
-    c->SetTop(Y);
-    c->SetParent(Parent);
-    return c;
-  }
-  THeadlessBackend* headless = nullptr;
+  T* Add(TWinControl* Parent, int X, int Y) { return lyth::testing::PlaceOn<T>(Parent, X, Y); }
 };
 
 using StateControls = ::testing::Types<TLythCheckBox, TLythRadioButton>;

@@ -4,83 +4,37 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "demo/Main.h"
 #include "platform/controls/Forms.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/support/DemoTest.h"
 #include "tests/support/Headless.h"
 
 namespace lyth {
 namespace {
 
 using lyth::testing::AdvanceClock;
+using lyth::testing::CentreOf;
+using lyth::testing::kFormLeft;
+using lyth::testing::kFormTop;
 
-constexpr int kFormLeft = 133;
-constexpr int kFormTop = 147;
-
-class DemoTest : public ::testing::Test {
+class DemoTest : public lyth::testing::DemoFixture {
  protected:
-  void SetUp() override {
-    auto owned = std::make_unique<THeadlessBackend>();
-    headless = owned.get();
-    SetBackend(std::move(owned));
-    Application->Initialize();
-    Application->CreateForm(MainForm);
-    MainForm->Show();
-    Application->RunUntilIdle();
-    start = Pixels();
-  }
-  void TearDown() override {
-    Application->Reset();
-    SetBackend(nullptr);
-    MainForm = nullptr;
-  }
-
-  // Blue, green and red of every pixel of R in a view, row by row.
-  static std::vector<std::uint8_t> Copy(const TPixelView& V, const TRect& R) {
-    std::vector<std::uint8_t> out;
-    for (int y = R.Top; y < R.Bottom; ++y)
-      for (int x = R.Left; x < R.Right; ++x) out.insert(out.end(), V.At(x, y), V.At(x, y) + 3);
-    return out;
-  }
-  static std::vector<std::uint8_t> All(const TPixelView& V) {
-    return Copy(V, {0, 0, V.Width, V.Height});
-  }
-  // The window's client pixels as last presented.
-  std::vector<std::uint8_t> Pixels() const {
-    return All(headless->PresentedPixels(MainForm->NativeWindow()));
-  }
+  // Blue, green and red of every pixel of a view.
+  static std::vector<std::uint8_t> All(const TPixelView& V) { return lyth::testing::Pixels(V); }
+  // Those of R in the window's client pixels as last presented.
   std::vector<std::uint8_t> Region(const TRect& R) const {
-    return Copy(headless->PresentedPixels(MainForm->NativeWindow()), R);
+    return lyth::testing::Pixels(headless->PresentedPixels(MainForm->NativeWindow()), R);
   }
-  // Screen point of a control's centre.
-  static TPoint CentreOf(const TControl* C) {
-    return C->ClientToScreen({C->Width() / 2, C->Height() / 2});
-  }
-  // One click, then a pause longer than a double click's.
-  void ClickOn(const TControl* C) {
-    const TPoint p = CentreOf(C);
-    headless->Click(p.X, p.Y);
-    AdvanceClock(*headless, 1000);
-  }
+  // The pointer on a control's centre, then a pause long enough for its hint.
   void HoverOn(const TControl* C) {
     const TPoint p = CentreOf(C);
     headless->MoveMouse(p.X, p.Y);
     AdvanceClock(*headless, 600);
   }
-  // The shown pop-up windows (hint balloons).
-  std::vector<TNativeWindow*> Popups() const {
-    std::vector<TNativeWindow*> out;
-    for (TNativeWindow* w : headless->Windows())
-      if (headless->IsPopup(w) && w->IsVisible()) out.push_back(w);
-    return out;
-  }
-
-  THeadlessBackend* headless = nullptr;
-  std::vector<std::uint8_t> start;
 };
 
 TEST_F(DemoTest, StartsBorderlessAtItsPlaceWithTheStoredState) {

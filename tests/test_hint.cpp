@@ -1,7 +1,6 @@
 // The hint frame, the hint component and the hint window on the headless backend.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,31 +9,14 @@
 #include "platform/components/Published.h"
 #include "platform/controls/Forms.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/support/Headless.h"
+#include "tests/support/WidgetTest.h"
 
 namespace lyth {
 namespace {
 
-// A borderless form whose client area shows a fixed pattern, so that translucency shows.
-class TPatternForm : public TForm {
- public:
-  explicit TPatternForm(TComponent* AOwner) : TForm(AOwner) {}
-  void Paint() override {
-    const TRect r = ClientRect();
-    if (pattern.Width() != r.Width() || pattern.Height() != r.Height()) {
-      pattern.SetSize(r.Width(), r.Height());
-      for (int y = 0; y < pattern.Height(); ++y) {
-        Byte* row = pattern.ScanLine(y);
-        for (int x = 0; x < pattern.Width(); ++x) {
-          row[3 * x] = Byte(x * 5 + y * 3);
-          row[3 * x + 1] = Byte(180 - (x ^ y) % 50);
-          row[3 * x + 2] = Byte(90 + y * 4);
-        }
-      }
-    }
-    Canvas()->Draw(0, 0, &pattern);
-  }
-  TBitmap pattern;
-};
+using lyth::testing::Pixels;
+using lyth::testing::TPatternForm;
 
 // A plain control with a hint.
 class TSpot : public TGraphicControl {
@@ -81,13 +63,6 @@ const char* const kHintForm =
     "  end\n"
     "end\n";
 
-std::vector<Byte> Pixels(const TPixelView& v, const TRect& r) {
-  std::vector<Byte> out;
-  for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x) out.insert(out.end(), v.At(x, y), v.At(x, y) + 3);
-  return out;
-}
-
 // Red, green, blue of a pixel of a bitmap.
 struct TRgb {
   int R, G, B;
@@ -98,25 +73,17 @@ TRgb At(TBitmap& b, int x, int y) {
   return {p[2], p[1], p[0]};
 }
 
-class HintTest : public ::testing::Test {
+class HintTest : public lyth::testing::HeadlessTest {
  protected:
   void SetUp() override {
-    Application->Reset();
-    auto backend = std::make_unique<THeadlessBackend>();
-    headless = backend.get();
-    SetBackend(std::move(backend));
+    HeadlessTest::SetUp();
     HintWindowClass = &CreateHintWindowOf<THintWindow>;
   }
   void TearDown() override {
-    Application->Reset();
+    HeadlessTest::TearDown();
     HintWindowClass = &CreateHintWindowOf<THintWindow>;
-    SetBackend(nullptr);
   }
-  void Advance(std::uint64_t Ms) {
-    Application->RunUntilIdle();
-    headless->StepClock(Ms);
-    Application->RunUntilIdle();
-  }
+  void Advance(std::uint64_t Ms) { lyth::testing::AdvanceClock(*headless, Ms); }
   // The main form at (100, 100), 240 x 160, with the demo's hint component read from its form
   // text, and two controls with hints.
   TPatternForm* MakeMainForm() {
@@ -154,7 +121,6 @@ class HintTest : public ::testing::Test {
     return out;
   }
 
-  THeadlessBackend* headless = nullptr;
   TSpot* spots[2] = {nullptr, nullptr};
 };
 

@@ -1,7 +1,6 @@
 // TLythLabel on the headless backend: sizing, placement, name following, painting.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,80 +9,27 @@
 #include "platform/components/FormReader.h"
 #include "platform/controls/Forms.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/support/WidgetTest.h"
 
 namespace lyth {
 namespace {
 
-// A borderless form whose client area shows a fixed pattern, so that blending over it shows.
-class TPatternForm : public TForm {
+using lyth::testing::Pixels;
+using lyth::testing::TPatternForm;
+
+// The label's own pattern to blend over.
+class TLabelForm : public TPatternForm {
  public:
-  explicit TPatternForm(TComponent* AOwner) : TForm(AOwner) {}
-  void Paint() override {
-    const TRect r = ClientRect();
-    if (pattern.Width() != r.Width() || pattern.Height() != r.Height()) {
-      pattern.SetSize(r.Width(), r.Height());
-      for (int y = 0; y < pattern.Height(); ++y) {
-        Byte* row = pattern.ScanLine(y);
-        for (int x = 0; x < pattern.Width(); ++x) {
-          row[3 * x] = Byte(x * 7 + y * 3);
-          row[3 * x + 1] = Byte(200 - (x ^ y) % 64);
-          row[3 * x + 2] = Byte(100 + y * 5);
-        }
-      }
-    }
-    Canvas()->Draw(0, 0, &pattern);
-  }
-  TBitmap pattern;
+  explicit TLabelForm(TComponent* AOwner) : TPatternForm(AOwner, {7, 3, 200, 64, 100, 5}) {}
 };
 
-// Makes GetDC of the window run a callback first: a way into the middle of a child's paint.
-class THookedForm : public TPatternForm {
- public:
-  using TPatternForm::TPatternForm;
-  HDC AcquireDC() override {
-    if (onAcquire) onAcquire();
-    return TPatternForm::AcquireDC();
-  }
-  std::function<void()> onAcquire;
-};
-
-std::vector<Byte> Pixels(const TPixelView& v, const TRect& r) {
-  std::vector<Byte> out;
-  for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x) out.insert(out.end(), v.At(x, y), v.At(x, y) + 3);
-  return out;
-}
-
-std::vector<Byte> Pixels(TBitmap& b) {
-  return Pixels(b.Pixels(), {0, 0, b.Width(), b.Height()});
-}
-
-class LabelTest : public ::testing::Test {
+class LabelTest : public lyth::testing::HeadlessTest {
  protected:
-  void SetUp() override {
-    Application->Reset();
-    auto backend = std::make_unique<THeadlessBackend>();
-    headless = backend.get();
-    SetBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application->Reset();
-    SetBackend(nullptr);
-  }
-  template <typename F = TPatternForm>
-  F* MakeForm() {
-    auto* form = new F(Application);
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(100, 100, 200, 150);
-    form->Show();
-    return form;
+  TLabelForm* MakeForm() {
+    return lyth::testing::ShowBorderlessForm<TLabelForm>(100, 100, 200, 150);
   }
   TLythLabel* AddLabel(TWinControl* Parent, int X, int Y) {
-    auto* label = new TLythLabel(Parent);
-    label->SetLeft(X);
-    label->SetTop(Y);
-    label->SetParent(Parent);
-    return label;
+    return lyth::testing::PlaceOn<TLythLabel>(Parent, X, Y);
   }
   // A caption whose extent is exactly W x H: an empty text, no blur, the rest made up by the
   // shadow offsets.
@@ -95,8 +41,6 @@ class LabelTest : public ::testing::Test {
     ASSERT_EQ(Caption->GetWidth(), W);
     ASSERT_EQ(Caption->GetHeight(), H);
   }
-
-  THeadlessBackend* headless = nullptr;
 };
 
 TEST_F(LabelTest, StartsLeftTopAutoSizedWithAnEmptyCaptionAndKeepsTheInitialSize) {
@@ -270,7 +214,7 @@ TEST_F(LabelTest, PaintDrawsTheCaptionInsideAtTheAlignedPlaceOverThePickedUpBack
 }
 
 TEST_F(LabelTest, WithoutAreaOrWhilePaintingNothingIsDrawnAndTheLockCountHolds) {
-  auto* form = MakeForm<THookedForm>();
+  auto* form = MakeForm();
   TLythLabel* label = AddLabel(form, 10, 10);
   label->Caption()->SetText("Lyth");
   Application->RunUntilIdle();

@@ -1,7 +1,6 @@
 // The textured bevel panel: tiling, bevel rings, corner smoothing, the cached face and painting.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,23 +14,18 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "raster/LythFilters.h"
 #include "raster/LythGraphics.h"
+#include "tests/support/WidgetTest.h"
 
 namespace lyth {
 namespace {
 
-int Blend(int s, int a, int d) {
-  return (s * a + (255 - a) * d) >> 8;
-}
+using lyth::testing::Blend;
+using lyth::testing::FormData;
+using lyth::testing::Pixels;
+using lyth::testing::Solid;
 
 const Byte* Px(const TBitmap* b, int x, int y) {
   return b->ScanLine(y) + 3 * x;
-}
-
-std::unique_ptr<TBitmap> Solid(int w, int h, TColor c) {
-  auto b = std::make_unique<TBitmap>();
-  b->SetSize(w, h);
-  FillBitmap(b.get(), c);
-  return b;
 }
 
 // A tile whose every pixel tells where in the tile it lies: blue x, green y, red x + y.
@@ -48,62 +42,16 @@ std::unique_ptr<TBitmap> Patterned(int w, int h) {
   return b;
 }
 
-std::vector<Byte> Bytes(const TBitmap* b) {
-  std::vector<Byte> out;
-  for (int y = 0; y < b->Height(); ++y)
-    out.insert(out.end(), b->ScanLine(y), b->ScanLine(y) + 3 * b->Width());
-  return out;
-}
-
-std::vector<Byte> Bytes(const TPixelView& v, const TRect& r) {
-  std::vector<Byte> out;
-  for (int y = r.Top; y < r.Bottom; ++y) out.insert(out.end(), v.At(r.Left, y), v.At(r.Right, y));
-  return out;
-}
-
-// A bitmap as a form stores it: its file image's length (4 bytes, little-endian), then the image.
-std::string FormData(const TBitmap& b) {
-  std::vector<Byte> file = b.SaveToBytes();
-  const std::size_t n = file.size();
-  std::vector<Byte> data = {Byte(n), Byte(n >> 8), Byte(n >> 16), Byte(n >> 24)};
-  data.insert(data.end(), file.begin(), file.end());
-  std::string hex;
-  char two[3];
-  for (Byte v : data) {
-    std::snprintf(two, sizeof two, "%02X", v);
-    hex += two;
-  }
-  return hex;
-}
-
-class PanelTest : public ::testing::Test {
+class PanelTest : public lyth::testing::HeadlessTest {
  protected:
-  void SetUp() override {
-    Application->Reset();
-    auto backend = std::make_unique<THeadlessBackend>();
-    headless = backend.get();
-    SetBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application->Reset();
-    SetBackend(nullptr);
-  }
   // A shown borderless form with a client area of W x H.
-  TForm* MakeForm(int W, int H) {
-    auto* form = new TForm(Application);
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(50, 40, W, H);
-    form->Show();
-    return form;
-  }
+  TForm* MakeForm(int W, int H) { return lyth::testing::ShowBorderlessForm(50, 40, W, H); }
   // A panel of W x H that belongs to no window.
   std::unique_ptr<TLythPanel> Loose(int W, int H) {
     auto panel = std::make_unique<TLythPanel>(nullptr);
     panel->SetBounds(0, 0, W, H);
     return panel;
   }
-
-  THeadlessBackend* headless = nullptr;
 };
 
 TEST_F(PanelTest, StartsAt100By75WithAButtonFaceTileAndThreeRings) {
@@ -188,7 +136,7 @@ TEST_F(PanelTest, FaceIsTheTilingUnderTheSmoothedBevel) {
       SmoothRect(&colour, 0, H - bw, bw - 1, H - 1);
     }
     BlendMaps(&colour, 0, 0, W, H, &alpha, 0, 0, expected.Canvas(), 0, 0);
-    EXPECT_EQ(Bytes(panel->Buffer()), Bytes(&expected));
+    EXPECT_EQ(Pixels(*panel->Buffer()), Pixels(expected));
   }
   // Smoothing happened on the top-right square only, not on the top-left one: ring 1's corner
   // there is no longer the plain black of the ring.
@@ -332,13 +280,13 @@ TEST_F(PanelTest, PaintCopiesTheFaceAndRebuildsOnlyWhenTheSizeChanged) {
   Application->RunUntilIdle();
   TPixelView shown = headless->PresentedPixels(form->NativeWindow());
   ASSERT_EQ(panel->Buffer()->Width(), 200);
-  EXPECT_EQ(Bytes(shown, {0, 0, 200, 120}), Bytes(panel->Buffer()));
+  EXPECT_EQ(Pixels(shown, {0, 0, 200, 120}), Pixels(*panel->Buffer()));
 
   // Repainting the unchanged window gives the same pixels.
-  const std::vector<Byte> before = Bytes(shown, {0, 0, 200, 120});
+  const std::vector<Byte> before = Pixels(shown, {0, 0, 200, 120});
   panel->Invalidate();
   Application->RunUntilIdle();
-  EXPECT_EQ(Bytes(headless->PresentedPixels(form->NativeWindow()), {0, 0, 200, 120}), before);
+  EXPECT_EQ(Pixels(headless->PresentedPixels(form->NativeWindow()), {0, 0, 200, 120}), before);
 
   // Resized, the writer rebuilds at the new size, but the size is recorded only by a paint: the
   // first paint rebuilds again and so takes up a tile changed in place meanwhile.
@@ -350,7 +298,7 @@ TEST_F(PanelTest, PaintCopiesTheFaceAndRebuildsOnlyWhenTheSizeChanged) {
   Application->RunUntilIdle();
   shown = headless->PresentedPixels(form->NativeWindow());
   EXPECT_EQ(shown.At(75, 60)[0], 254);
-  EXPECT_EQ(Bytes(shown, {0, 0, 150, 120}), Bytes(panel->Buffer()));
+  EXPECT_EQ(Pixels(shown, {0, 0, 150, 120}), Pixels(*panel->Buffer()));
 
   // Without a size change a paint does not rebuild.
   FillBitmap(panel->Texture(), clBlack);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "raster/LythGraphics.h"
+#include "tests/support/WidgetTest.h"
 
 namespace lyth {
 namespace {
@@ -254,24 +254,12 @@ class TProbeTitleBar : public TLythTitleBar {
   int paints = 0;
 };
 
-class TitleBarTest : public ::testing::Test {
+class TitleBarTest : public lyth::testing::HeadlessTest {
  protected:
-  void SetUp() override {
-    Application->Reset();
-    auto backend = std::make_unique<THeadlessBackend>();
-    headless = backend.get();
-    SetBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application->Reset();
-    SetBackend(nullptr);
-  }
   // The demo's arrangement: a borderless form at (100, 100) with a 375 x 344 client area, a
   // panel filling it, a title bar (Bar.Top 8, Bar.Height 15) dragging the form.
   void MakeWindow() {
-    form = new TMoveProbe(Application);
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(100, 100, 375, 344);
+    form = lyth::testing::BorderlessForm<TMoveProbe>(100, 100, 375, 344);
     panel = new TLythPanel(form);
     panel->SetParent(form);
     panel->SetAlign(alClient);
@@ -288,13 +276,9 @@ class TitleBarTest : public ::testing::Test {
     Application->RunUntilIdle();
   }
   std::vector<Byte> Shown() {
-    TPixelView v = headless->PresentedPixels(form->NativeWindow());
-    std::vector<Byte> out;
-    for (int y = 0; y < v.Height; ++y) out.insert(out.end(), v.Row(y), v.Row(y) + 3 * v.Width);
-    return out;
+    return lyth::testing::Pixels(headless->PresentedPixels(form->NativeWindow()));
   }
 
-  THeadlessBackend* headless = nullptr;
   TMoveProbe* form = nullptr;
   TLythPanel* panel = nullptr;
   TProbeTitleBar* bar = nullptr;
