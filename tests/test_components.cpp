@@ -914,4 +914,37 @@ TEST_F(FormReader, InvalidUtf8AndLoneSurrogateCodesFailAtTheirPlace) {
   EXPECT_THROW(cut.Read("object F: TTestForm\nend\xF0\x9F"), lyth::EFormError);
 }
 
+// The outer object's class as the reader sees it, for tools that pick the root's class before
+// reading: past a byte-order mark, white space and line breaks; nothing for a text that does not
+// begin with "object Name: TClass" or that stops being readable before the class name.
+TEST(FormRootClass, FoundWhereTheReaderReadsIt) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    std::string text;
+    const char* name;
+    int line, column;
+    std::size_t offset;
+  } cases[] = {
+      {"object MainForm: TMainForm\nend", "TMainForm", 1, 18, 17},
+      {bom + "\n  OBJECT F :\r\n\tTForm\n  Left = 'open", "TForm", 3, 2, 19},
+      {"object F: TForm end", "TForm", 1, 11, 10},
+      {"inherited F: TForm\nend", "", 0, 0, 0},
+      {"object F TForm\nend", "", 0, 0, 0},
+      {"object F: 'TForm'\nend", "", 0, 0, 0},
+      {"object F: \xFF", "", 0, 0, 0},
+      {"object F: ", "", 0, 0, 0},
+      {"", "", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const lyth::TFormRootClass found = lyth::FindFormRootClass(c.text);
+    EXPECT_EQ(found.Name, c.name);
+    if (found.Name.empty()) continue;
+    EXPECT_EQ(found.Pos.Line, c.line);
+    EXPECT_EQ(found.Pos.Column, c.column);
+    EXPECT_EQ(found.Offset, c.offset);
+    EXPECT_EQ(c.text.substr(found.Offset, found.Name.size()), found.Name);
+  }
+}
+
 }  // namespace

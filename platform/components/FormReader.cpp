@@ -81,7 +81,8 @@ enum class TTok { End, Ident, Integer, String, Binary, Symbol };
 struct TToken {
   TTok Kind = TTok::End;
   TTextPos Pos;
-  std::string Text;  // identifier, string characters, or the symbol
+  std::size_t Offset = 0;  // of the first byte in the text
+  std::string Text;        // identifier, string characters, or the symbol
   std::int64_t Integer = 0;
   bool Hex = false;
   std::vector<Byte> Bytes;
@@ -134,6 +135,7 @@ class TLexer {
     while (!AtEnd() && (Cur() == ' ' || Cur() == '\t' || Cur() == '\r' || Cur() == '\n')) Advance();
     TToken t;
     t.Pos = Here();
+    t.Offset = i_;
     if (AtEnd()) return t;
     char c = Cur();
     if (IsIdentStart(c)) {
@@ -612,6 +614,25 @@ void ReadForm(TComponent* Root, std::string_view Text, const std::string& Source
   } catch (...) {
     loader.Rollback(count);
     throw;
+  }
+}
+
+TFormRootClass FindFormRootClass(std::string_view Text) {
+  static const std::string kSource = "form text";
+  try {
+    TLexer lex(Text, kSource);
+    const auto ident = [&lex](const char* word) {
+      TToken t = lex.Next();
+      const bool ok = t.Kind == TTok::Ident && (!word || SameText(t.Text, word));
+      return ok ? t : TToken{};
+    };
+    if (ident("object").Kind == TTok::End || ident(nullptr).Kind == TTok::End) return {};
+    if (const TToken colon = lex.Next(); colon.Kind != TTok::Symbol || colon.Text != ":") return {};
+    TToken name = ident(nullptr);
+    if (name.Kind == TTok::End) return {};
+    return {std::move(name.Text), name.Pos, name.Offset};
+  } catch (const EFormError&) {
+    return {};  // the reader says what is wrong
   }
 }
 

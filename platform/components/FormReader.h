@@ -19,6 +19,7 @@
 // colour names, component references, event method names), sets [a, b] and hex data {...}.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,16 @@ class EFormError : public EPlatformError {
 // OnCreate. On any error the created components are destroyed and EFormError (or the error of a
 // Loaded) is raised; Root itself stays with the caller.
 void ReadForm(TComponent* Root, std::string_view Text, const std::string& SourceName);
+
+// The class the outer object of a form text names ("object Name: TClass"), as ReadForm reads it:
+// the name, its line and column, and its byte offset in Text. Name is empty when the text does not
+// begin that way (ReadForm then says what is wrong).
+struct TFormRootClass {
+  std::string Name;
+  TTextPos Pos;
+  std::size_t Offset = 0;
+};
+TFormRootClass FindFormRootClass(std::string_view Text);
 
 // ReadForm on the program's form resource of that name (type "FORM"); EResNotFound when the
 // program has none.

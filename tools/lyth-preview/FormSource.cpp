@@ -25,44 +25,6 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
 
-// Walks a text keeping the line and column of the current character.
-class TCursor {
- public:
-  explicit TCursor(std::string_view Text) : text_(Text) {
-    if (text_.starts_with("\xEF\xBB\xBF")) i_ = 3;  // a byte-order mark is no column
-  }
-  bool AtEnd() const { return i_ >= text_.size(); }
-  char Cur() const { return AtEnd() ? '\0' : text_[i_]; }
-  TTextPos Here() const { return {line_, col_}; }
-  void Advance() {
-    if (text_[i_] == '\n') {
-      ++line_;
-      col_ = 1;
-    } else {
-      ++col_;
-    }
-    ++i_;
-  }
-  void SkipSpace() {
-    while (!AtEnd() && (IsBlank(Cur()) || Cur() == '\n')) Advance();
-  }
-  std::string Ident() {
-    std::string s;
-    if (!IsIdentStart(Cur())) return s;
-    while (!AtEnd() && IsIdentChar(Cur())) {
-      s += Cur();
-      Advance();
-    }
-    return s;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t i_ = 0;
-  int line_ = 1;
-  int col_ = 1;
-};
-
 // A property line `Path.OnSomething = Method` (nothing else on the line): the property path
 // and the method, or false. Only such lines bind events; a value that goes on over more lines
 // (a string joined with +, a set, binary data) never has this shape.
@@ -113,20 +75,9 @@ TFormSource TFormSource::Read(const std::string& Path, std::vector<std::string>*
 }
 
 void TFormSource::FindRootClass() {
-  TCursor c(text_);
-  c.SkipSpace();
-  if (!SameText(c.Ident(), "object")) return;
-  c.SkipSpace();
-  if (c.Ident().empty()) return;
-  c.SkipSpace();
-  if (c.Cur() != ':') return;
-  c.Advance();
-  c.SkipSpace();
-  const TTextPos at = c.Here();
-  std::string name = c.Ident();
-  if (name.empty()) return;
-  rootClass_ = std::move(name);
-  rootClassPos_ = at;
+  TFormRootClass root = FindFormRootClass(text_);
+  rootClass_ = std::move(root.Name);
+  rootClassPos_ = root.Pos;
 }
 
 // Blanks each event line (keeping every other character where it was) and notes it.
