@@ -3,8 +3,10 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -445,6 +447,54 @@ TEST(CanvasText, MeasuresAndDrawsThroughTheEngine) {
       TColor c = canvas->Pixel(x, y);
       ASSERT_EQ(c, ink.count({x, y}) ? clRed : clWhite) << x << "," << y;
     }
+}
+
+// Text placed at the ends of the int range, on its own or through a device origin, is past every
+// surface: nothing drawn, nothing filled, the pen held at the int range.
+TEST(CanvasText, TextAtTheIntLimitsDrawsNothingAndThePenSaturates) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  TBitmap bmp;
+  bmp.SetSize(60, 30);
+  const struct {
+    int x, y, originX, originY;
+  } cases[] = {
+      {kMax - 2, 0, 0, 0},    {kMax, kMax, 0, 0},    {kMin, kMin, 0, 0},
+      {kMin + 5, 0, -100, 0}, {kMax - 10, 0, 50, 0}, {0, kMax - 3, 0, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.x << ", " << c.y << " through " << c.originX << ", " << c.originY);
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect({0, 0, 60, 30});
+    TMemoryDC dc({bmp.ScanLine(0), 60, 30, bmp.RowStride(), bmp.BytesPerPixel()});
+    dc.Origin = {c.originX, c.originY};
+    TCanvas canvas(&dc);
+    canvas.Font()->SetName("Arial");
+    canvas.Font()->SetHeight(-20);
+    canvas.Font()->SetColor(clBlack);
+    canvas.Brush()->SetColor(clYellow);
+    canvas.TextOut(c.x, c.y, "Far out");
+    EXPECT_EQ(canvas.PenPos().Y, c.y);
+    const std::int64_t pen = std::int64_t(c.x) + canvas.TextWidth("Far out");
+    EXPECT_EQ(canvas.PenPos().X, std::min<std::int64_t>(pen, kMax));
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x) ASSERT_EQ(bmp.Canvas()->Pixel(x, y), clWhite) << x << "," << y;
+  }
+}
+
+TEST(Font, SizeAndHeightConvertWithoutOverflowAtTheIntLimits) {
+  TFont f;
+  f.SetSize(12);
+  EXPECT_EQ(f.Height(), -16);
+  EXPECT_EQ(f.Size(), 12);
+  f.SetHeight(std::numeric_limits<int>::min());
+  EXPECT_EQ(f.Size(), 1610612736);
+  f.SetHeight(std::numeric_limits<int>::max());
+  EXPECT_EQ(f.Size(), -1610612735);
+  f.SetSize(std::numeric_limits<int>::max());
+  EXPECT_EQ(f.Height(), std::numeric_limits<int>::min());
+  f.SetSize(std::numeric_limits<int>::min());
+  EXPECT_EQ(f.Height(), std::numeric_limits<int>::max());
 }
 
 TEST(CanvasText, SolidBrushFillsTheCell) {

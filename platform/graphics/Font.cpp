@@ -1,5 +1,9 @@
 #include "platform/graphics/Font.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace lyth {
 
 TFont::TFont() = default;
@@ -35,10 +39,13 @@ void TFont::SetHeight(int Value) {
   Changed();
 }
 int TFont::Size() const {
-  return -height_ * 72 / 96;
+  return int(-std::int64_t(height_) * 72 / 96);
 }
 void TFont::SetSize(int Value) {
-  SetHeight(-(Value * 96 + 36) / 72);
+  // A size past about 1.6 thousand million points asks for the largest height there is.
+  const std::int64_t height = -(std::int64_t(Value) * 96 + 36) / 72;
+  SetHeight(int(std::clamp<std::int64_t>(height, std::numeric_limits<int>::min(),
+                                         std::numeric_limits<int>::max())));
 }
 void TFont::SetName(const std::string& Value) {
   if (Value == name_) return;
