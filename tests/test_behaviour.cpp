@@ -371,6 +371,32 @@ class MenuTest : public BehaviourTest {
   bool handle = false;
 };
 
+// The accelerator mark underlines the whole character after it, in UTF-8 however many bytes it
+// takes; "&&" is a plain ampersand.
+TEST(MenuAccelerator, MarksTheWholeCharacterAfterTheAmpersand) {
+  const struct {
+    const char* caption;
+    const char* text;
+    int underlined, length;
+  } cases[] = {
+      {"&Open", "Open", 0, 1},
+      {"Save &as", "Save as", 5, 1},
+      {"A&&b", "A&b", -1, 0},
+      {"A&&b&\u00F1x", "A&b\u00F1x", 3, 2},
+      {"&\u65E5\u672C", "\u65E5\u672C", 0, 3},
+      {"x&\U0001F600", "x\U0001F600", 1, 4},
+      {"Trailing&", "Trailing&", -1, 0},
+      {"&A&B", "AB", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    int underlined = 7, length = 7;
+    EXPECT_EQ(StripAccelerator(c.caption, underlined, &length), c.text);
+    EXPECT_EQ(underlined, c.underlined);
+    EXPECT_EQ(length, c.length);
+  }
+}
+
 TEST_F(MenuTest, ARightPressOpensTheMenuAtThePointerAndAnItemRunsOnRelease) {
   headless->MoveMouse(120, 115);
   headless->Press(mbRight);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/controls/Forms.h"
+#include "platform/text/Utf8.h"
 
 namespace lyth {
 
@@ -18,7 +19,7 @@ constexpr int kMinWidth = 80;
 
 }  // namespace
 
-std::string StripAccelerator(const std::string& Caption, int& Underlined) {
+std::string StripAccelerator(const std::string& Caption, int& Underlined, int* Length) {
   std::string text;
   Underlined = -1;
   for (std::size_t i = 0; i < Caption.size(); ++i) {
@@ -27,6 +28,11 @@ std::string StripAccelerator(const std::string& Caption, int& Underlined) {
       if (Caption[i] != '&' && Underlined < 0) Underlined = static_cast<int>(text.size());
     }
     text += Caption[i];
+  }
+  if (Length) {
+    std::size_t end = Underlined < 0 ? 0 : std::size_t(Underlined);
+    if (Underlined >= 0) utf8::Next(text, end);  // the whole character, however many bytes
+    *Length = Underlined < 0 ? 0 : static_cast<int>(end - std::size_t(Underlined));
   }
   return text;
 }
@@ -225,8 +231,8 @@ void TMenuWindow::Paint() {
       canvas.FillRect(e.Rect);
     }
     const TColor text = !item->Enabled() ? clGrayText : selected ? clHighlightText : clMenuText;
-    int underlined = -1;
-    const std::string caption = StripAccelerator(item->Caption(), underlined);
+    int underlined = -1, length = 0;
+    const std::string caption = StripAccelerator(item->Caption(), underlined, &length);
     const int x = e.Rect.Left + kCheckColumn, y = e.Rect.Top + kItemPadding;
     canvas.Brush()->SetStyle(bsClear);
     canvas.Font()->SetColor(text);
@@ -234,7 +240,7 @@ void TMenuWindow::Paint() {
     canvas.Brush()->SetStyle(bsSolid);
     if (underlined >= 0) {
       const int ux = x + canvas.TextWidth(caption.substr(0, std::size_t(underlined)));
-      const int uw = canvas.TextWidth(caption.substr(std::size_t(underlined), 1));
+      const int uw = canvas.TextWidth(caption.substr(std::size_t(underlined), std::size_t(length)));
       line(text, ux, y + textHeight - 1, ux + uw, y + textHeight - 1);
     }
     if (item->Checked()) {

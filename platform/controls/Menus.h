@@ -132,8 +132,8 @@ class TMenuWindow : public TCustomControl {
   std::vector<TEntry> entries_;
 };
 
-// The caption without its accelerator marks, and the index of the underlined character (-1 for
-// none).
-std::string StripAccelerator(const std::string& Caption, int& Underlined);
+// The caption without its accelerator marks, and the byte index of the underlined character (-1
+// for none); Length, when given, receives that character's length in bytes (UTF-8; 0 for none).
+std::string StripAccelerator(const std::string& Caption, int& Underlined, int* Length = nullptr);
 
 }  // namespace lyth
