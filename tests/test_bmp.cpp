@@ -17,6 +17,7 @@
 #include "platform/base/Types.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/support/ScratchDevice.h"
 
 namespace lyth {
 namespace {
@@ -487,6 +488,7 @@ TEST(BmpThroughBitmap, UnreadableFilesRaiseNamingThePathAndTheReason) {
       {dir, "Is a directory"},
       {missing, "No such file or directory"},
       {locked, "Permission denied"},
+      {locked + "/inside.bmp", "Not a directory"},
       {huge, "file too large (more than " + std::to_string(kMaxPictureFileBytes) + " bytes)"},
   };
   for (const auto& c : cases) {
@@ -507,19 +509,26 @@ TEST(BmpThroughBitmap, UnreadableFilesRaiseNamingThePathAndTheReason) {
 // An error that only shows when the data reaches the device is reported (the old stream write
 // reported success and the data was lost).
 TEST(BmpThroughBitmap, SaveReportsWhatOnlyTheDeviceRefuses) {
-  struct stat st {};
-  if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+  std::string dir = ::testing::TempDir() + "lyth_bmp_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::string full = test::ScratchDevice(dir, "/dev/full");
+  if (full.empty()) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "no device that refuses writes";
+  }
   TBitmap bmp;
   bmp.SetSize(2, 2);
   try {
-    bmp.SaveToFile("/dev/full");
+    bmp.SaveToFile(full);
     ADD_FAILURE() << "no error";
   } catch (const EInvalidGraphic& e) {
     EXPECT_EQ(std::string(e.what()),
-              "cannot write bitmap file \"/dev/full\": No space left on device");
+              "cannot write bitmap file \"" + full + "\": No space left on device");
   }
-  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  struct stat st {};
+  EXPECT_EQ(::stat(full.c_str(), &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+  std::filesystem::remove_all(dir);
 }
 
 // A conversion whose pixels would pass the limit is refused before the old pixels are given up

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -349,6 +350,9 @@ class TTestWidget : public TComponent {
   void SetBuddy(TTestWidget* v) { buddy_ = v; }
   const lyth::TNotifyEvent& OnClick() const { return onClick_; }
   void SetOnClick(lyth::TNotifyEvent v) { onClick_ = std::move(v); }
+  // A writer that finds the machine out of memory.
+  int Greedy() const { return 0; }
+  void SetGreedy(int) { throw std::bad_alloc(); }
 
   int Plain = 0;  // fields without writer
   lyth::TColor Tint = lyth::clBlack;
@@ -377,6 +381,12 @@ class TTestWidget : public TComponent {
   TComponent* moveObject_ = nullptr;
   TTestWidget* buddy_ = nullptr;
   lyth::TNotifyEvent onClick_;
+};
+
+// A component whose construction finds the machine out of memory.
+class TTestGreedy : public TComponent {
+ public:
+  explicit TTestGreedy(TComponent* AOwner) : TComponent(AOwner) { throw std::bad_alloc(); }
 };
 
 // The root: a form class with published methods, a component field and OnCreate.
@@ -466,9 +476,11 @@ void RegisterTestClasses() {
       .Property("MoveObject", &TTestWidget::MoveObject, &TTestWidget::SetMoveObject)
       .Property("Buddy", &TTestWidget::Buddy, &TTestWidget::SetBuddy)
       .Property("OnClick", &TTestWidget::OnClick, &TTestWidget::SetOnClick)
+      .Property("Greedy", &TTestWidget::Greedy, &TTestWidget::SetGreedy)
       .Property("Plain", &TTestWidget::Plain)
       .Property("Tint", &TTestWidget::Tint, ColorIdents())
       .Property("Extra", &TTestWidget::Extra);
+  RegisterClass<TTestGreedy, TComponent>("TTestGreedy");
   RegisterClass<TTestForm, TComponent>("TTestForm")
       .Property("OnCreate", &TTestForm::OnCreate)
       .Method("FormCreate", &TTestForm::FormCreate)
@@ -756,6 +768,13 @@ TEST_F(FormReader, ErrorsNameThePlaceAndLeaveNothingBehind) {
        5, 1, "text after the end of the form"},
       {"no object", "Left = 1", 1, 1, "'object' expected"},
       {"stray character", "object F: TTestForm\n  Tag = 1 ;\nend", 2, 11, "unexpected ';'"},
+      {"memory running out in a writer",
+       "object F: TTestForm\n object Widget1: TTestWidget\n  Greedy = 1\n end\nend", 3, 12,
+       "property Greedy of Widget1: out of memory"},
+      {"memory running out in a constructor",
+       "object F: TTestForm\n object Widget1: TTestWidget\n end\n object G: TTestGreedy\n "
+       "end\nend",
+       4, 12, "out of memory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

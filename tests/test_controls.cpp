@@ -214,6 +214,14 @@ TEST_F(ControlsTest, AWindowWhoseWidthDropsToZeroKeepsNoPixels) {
   Application->RunUntilIdle();
   EXPECT_EQ(PixelAt(Presented(form), 100, 75), ColorToRGB(clBtnFace));
 
+  // A window's own buffer in the backend keeps no rows either, and comes back whole.
+  form->SetWidth(0);
+  Application->RunUntilIdle();
+  EXPECT_EQ(form->NativeWindow()->Bounds().Width(), 0);
+  form->SetWidth(200);
+  Application->RunUntilIdle();
+  EXPECT_EQ(PixelAt(Presented(form), 100, 75), ColorToRGB(clBtnFace));
+
   // The same through form text.
   TForm loaded(nullptr);
   ReadForm(&loaded,

@@ -19,6 +19,7 @@
 #include "platform/base/Types.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Png.h"
+#include "tests/support/ScratchDevice.h"
 
 namespace lyth {
 namespace {
@@ -228,19 +229,24 @@ TEST_F(PngFiles, ALinkStaysALinkAndItsFileIsReplaced) {
 TEST_F(PngFiles, ADeviceOrPipeIsWrittenInPlaceAndNeverRemoved) {
   std::uint8_t pixel[3] = {};
   const TPixelView one{pixel, 1, 1, 3, 3};
-  EXPECT_NO_THROW(SavePng(one, "/dev/null"));
-
   struct stat st {};
-  if (::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
+  if (const std::string null = test::ScratchDevice(dir, "/dev/null"); !null.empty()) {
+    EXPECT_NO_THROW(SavePng(one, null));
+    ASSERT_EQ(::stat(null.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ::unlink(Path("null").c_str());  // our own node, if it is one
+  }
+  if (const std::string full = test::ScratchDevice(dir, "/dev/full"); !full.empty()) {
     try {
-      SavePng(one, "/dev/full");
+      SavePng(one, full);
       ADD_FAILURE() << "no error";
     } catch (const EPlatformError& e) {
       EXPECT_EQ(std::string(e.what()),
-                "cannot write PNG file \"/dev/full\": No space left on device");
+                "cannot write PNG file \"" + full + "\": No space left on device");
     }
-    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    ASSERT_EQ(::stat(full.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ::unlink(Path("full").c_str());  // our own node, if it is one
   }
 
   const std::string pipe = Path("pipe");
