@@ -193,6 +193,27 @@ class DemoX11 : public ::testing::Test {
     MovePointer({1, 1});
   }
 
+  // The window as the headless backend shows it after clicks on the named controls, in order
+  // (lyth-preview on the demo's form file): what the window on the server must show after the
+  // same clicks.
+  TPixels HeadlessAfterClicks(const std::vector<std::string>& names) {
+    const std::string file =
+        ::testing::TempDir() + "lyth_e2e_clicks_" + std::to_string(getpid()) + ".png";
+    std::vector<std::string> args{LYTH_PREVIEW_PROGRAM, LYTH_SOURCE_DIR "/demo/Main.lfm", "-o",
+                                  file};
+    for (const std::string& name : names) args.insert(args.end(), {"--click", name});
+    TChild preview;
+    EXPECT_TRUE(preview.Start(args, ""));
+    const std::optional<int> done = preview.WaitFor(kStartPatience);
+    EXPECT_TRUE(done && WIFEXITED(*done) && WEXITSTATUS(*done) == 0) << "lyth-preview failed";
+    int w = 0, h = 0;
+    TPixels pixels = lyth::LoadPngRgb(file, w, h);
+    std::remove(file.c_str());
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    return pixels;
+  }
+
   void TearDown() override {
     demo_.Stop();
     wm_.Stop();
@@ -584,9 +605,13 @@ TEST_F(DemoX11, CheckBoxSwitchesLabel2AndBack) {
   StartDemo();
   if (HasFatalFailure()) return;
   const TPixels before = SnapshotPixels(kLabel2);
+  const TPixels checked = HeadlessAfterClicks({"LythCheckBox1"});
   Click(kCheckBox.X, kCheckBox.Y);
   EXPECT_TRUE(WaitFor([&] { return WindowPixels(kLabel2) != before; }))
       << "LythLabel2 did not change";
+  EXPECT_TRUE(WaitFor([&] { return WindowPixels() == checked; }))
+      << "the window differs from the headless rendering after the click: "
+      << Diff(WindowPixels(), checked);
 
   // On its caption this time: a second press within four pixels of the first and half a second
   // after it would be a double click, which is no click.
@@ -600,11 +625,17 @@ TEST_F(DemoX11, RadioButtonsSetLabel3sOpacityAndHundredPercentRestoresIt) {
   StartDemo();
   if (HasFatalFailure()) return;
   std::vector<TPixels> seen{SnapshotPixels(kLabel3)};  // 100 % at the start
+  std::vector<std::string> clicked;
   for (int i = 0; i < 4; ++i) {
+    clicked.push_back("LythRadioButton" + std::to_string(i + 1));
+    const TPixels headless = HeadlessAfterClicks(clicked);
     Click(kRadioLeft, kRadioTops[i] + 12);
     const TPixels& last = seen.back();
     EXPECT_TRUE(WaitFor([&] { return WindowPixels(kLabel3) != last; }))
         << "LythLabel3 did not change with radio button " << i + 1;
+    EXPECT_TRUE(WaitFor([&] { return WindowPixels() == headless; }))
+        << "radio button " << i + 1
+        << ": the window differs from the headless rendering: " << Diff(WindowPixels(), headless);
     seen.push_back(WindowPixels(kLabel3));
     for (std::size_t k = 0; k + 1 < seen.size(); ++k)
       EXPECT_NE(seen.back(), seen[k]) << "radio button " << i + 1 << " looks like state " << k;
