@@ -18,6 +18,7 @@
 #include "platform/components/FormReader.h"
 #include "platform/components/Published.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/text/Utf8.h"
 
 namespace {
 
@@ -894,6 +895,26 @@ TEST_F(FormReader, AUtf8FileWithAByteOrderMarkLoadsItsTextAsWritten) {
   EXPECT_EQ(root.Widget1->Font()->Name(), "Times New Roman");
   EXPECT_EQ(root.Widget1->Sub()->Text(),
             "Preis: \u20AC = \u20AC = \u20AC\u2013\u00E9 \U0001F600 \u2713");
+}
+
+// Codes 128..159 are the Windows-1252 characters forms stored as 8-bit text (the five codes that
+// code page leaves unassigned stay the control characters of their value); the codes around
+// them are plain code points.
+TEST_F(FormReader, CodesFrom128To159AreTheirWindows1252Characters) {
+  static constexpr char32_t kWindows1252[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string codes, want;
+  for (int code = 127; code <= 160; ++code) {
+    codes += "#" + std::to_string(code);
+    lyth::utf8::Append(want, code < 128 || code > 159 ? char32_t(code) : kWindows1252[code - 128]);
+  }
+  TTestForm root;
+  root.Read("object F: TTestForm\n object Widget1: TTestWidget\n  Caption = " + codes +
+            "\n end\nend");
+  ASSERT_NE(root.Widget1, nullptr);
+  EXPECT_EQ(root.Widget1->Caption(), want);
 }
 
 // Text that is not UTF-8 fails at the offending byte; #nn codes that are half of a UTF-16 pair
