@@ -1,6 +1,8 @@
 // The hint frame, the hint component and the hint window on the headless backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "platform/components/Published.h"
 #include "platform/controls/Forms.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "raster/LythFilters.h"
+#include "raster/LythGraphics.h"
 #include "tests/support/Headless.h"
 #include "tests/support/WidgetTest.h"
 
@@ -233,6 +237,81 @@ TEST_F(HintTest, FramePaintPlacesTheBodyAndTheSilhouettePerOffset) {
     if (c.Expected.Silhouette >= 0) {
       EXPECT_EQ(p.Silhouette, c.Expected.Silhouette) << c.Blur << "/" << c.OffsetX;
     }
+  }
+}
+
+// Painting is the written steps, done literally on whole bitmaps: the shadow map (the body's
+// silhouette B + 1 in, blurred B times) blended over its width less two, the body blended at its
+// place, the border drawn; over a patterned canvas, so every blend shows.
+TEST_F(HintTest, FramePaintIsTheWrittenStepsOverWhatLiesBeneath) {
+  struct TCase {
+    int Blur, OffsetX, OffsetY;
+    Byte Opacity, ShadowOpacity;
+    TColor Border;
+  };
+  const TCase cases[] = {
+      {3, 4, 4, 25, 35, clRed},   {0, 4, 4, 25, 35, clBlack}, {3, -4, 2, 60, 80, clNone},
+      {5, 0, -3, 100, 50, clRed}, {1, 7, 9, 0, 100, clBlue},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "blur " << c.Blur << ", offset " << c.OffsetX << ", " << c.OffsetY);
+    TLythHintFrame frame;
+    frame.TextWidth = 37;
+    frame.TextHeight = 13;
+    frame.Color = clYellow;
+    frame.Opacity = c.Opacity;
+    frame.BorderColor = c.Border;
+    frame.Shadow()->SetBlur(c.Blur);
+    frame.Shadow()->SetOffsetX(c.OffsetX);
+    frame.Shadow()->SetOffsetY(c.OffsetY);
+    frame.Shadow()->SetOpacity(c.ShadowOpacity);
+    frame.Shadow()->SetColor(clNavy);
+    const int iw = frame.GetInnerWidth(), ih = frame.GetInnerHeight(), b = c.Blur;
+    auto canvasOf = [&] {
+      auto bitmap = std::make_unique<TBitmap>();
+      bitmap->SetSize(frame.GetOuterWidth(), frame.GetOuterHeight());
+      for (int y = 0; y < bitmap->Height(); ++y)
+        for (int x = 0; x < bitmap->Width(); ++x) {
+          Byte* p = bitmap->ScanLine(y) + 3 * x;
+          p[0] = Byte(7 * x), p[1] = Byte(5 * y), p[2] = Byte(x * y);
+        }
+      return bitmap;
+    };
+    std::unique_ptr<TBitmap> painted = canvasOf(), expected = canvasOf();
+    frame.Paint(painted->Canvas());
+
+    TCanvas* canvas = expected->Canvas();
+    TBitmap a, colour;
+    a.SetSize(iw + 2 * b + 2, ih + 2 * b + 2);
+    FillBitmap(&a, clBlack);
+    a.Canvas()->Pen()->SetStyle(psClear);
+    a.Canvas()->Brush()->SetColor(OpacityToGray(c.ShadowOpacity));
+    a.Canvas()->Brush()->SetStyle(bsSolid);
+    a.Canvas()->RoundRect(b + 1, b + 1, b + 1 + iw - 1, b + 1 + ih - 1, 10, 10);
+    BlurBitmap(&a, b);
+    colour.SetSize(a.Width(), a.Height());
+    FillBitmap(&colour, clNavy);
+    BlendMaps(&colour, 0, 0, Word(iw + 2 * b), Word(ih + 2 * b), &a, 0, 0, canvas,
+              std::max(0, c.OffsetX - b - 1), std::max(0, c.OffsetY - b - 1));
+    a.SetSize(iw, ih);
+    FillBitmap(&a, clBlack);
+    a.Canvas()->Brush()->SetColor(OpacityToGray(c.Opacity));
+    a.Canvas()->RoundRect(0, 0, iw - 1, ih - 1, 10, 10);
+    colour.SetSize(iw, ih);
+    FillBitmap(&colour, clYellow);
+    const int bx = std::max(0, b - c.OffsetX), by = std::max(0, b - c.OffsetY);
+    BlendMaps(&colour, 0, 0, Word(iw), Word(ih), &a, 0, 0, canvas, bx, by);
+    if (c.Border != clNone) {
+      canvas->Pen()->SetColor(c.Border);
+      canvas->Pen()->SetStyle(psSolid);
+      canvas->Pen()->SetWidth(1);
+      canvas->Brush()->SetStyle(bsClear);
+      canvas->RoundRect(bx, by, bx + iw - 1, by + ih - 1, 10, 10);
+    }
+    EXPECT_EQ(Pixels(*painted), Pixels(*expected));
+    EXPECT_EQ(frame.CaptionLeft, bx + frame.Margin);
+    EXPECT_EQ(frame.CaptionTop, by + frame.Margin);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controls/LythLabel.h"
+#include "controls/LythSizes.h"
 #include "platform/base/Errors.h"
 #include "platform/components/FormReader.h"
 #include "platform/controls/Forms.h"
@@ -322,6 +323,30 @@ TEST_F(LabelTest, AFormResourceNamesTheLabelFirstThenSetsItsPropertiesInOrder) {
   EXPECT_FALSE(texted->AutoSize());
   EXPECT_EQ(texted->Width(), 5);  // AutoSize was off when the stored text came
   EXPECT_EQ(texted->Alignment(), taRightJustify);
+}
+
+// The size a control takes for its content's extent: the extent itself within the platform's
+// limits, else the largest control there is (each side at most kMaxControlSide, its 24-bit picture
+// within kMaxBitmapBytes), so that the size write cannot be refused.
+TEST(LythSizes, AnExtentPastThePlatformsLimitsGivesTheLargestControl) {
+  const struct {
+    int width, height, fitWidth, fitHeight;
+  } cases[] = {
+      {100, 50, 100, 50},
+      {0, 0, 0, 0},
+      {-5, -7, 0, 0},
+      {70000, 10, 32767, 10},
+      {1000, 65535, 1000, 32767},
+      {32767, 32767, 32767, 2730},  // 98 304 bytes a row: 268 435 456 / 98 304 rows
+      {10000, 40000, 10000, 8947},  // 30 000 bytes a row
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    const int w = FitControlWidth(c.width), h = FitControlHeight(w, c.height);
+    EXPECT_EQ(w, c.fitWidth);
+    EXPECT_EQ(h, c.fitHeight);
+    EXPECT_LE(PictureBytes24(std::uint64_t(w), std::uint64_t(h)), kMaxBitmapBytes);
+  }
 }
 
 }  // namespace

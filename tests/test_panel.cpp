@@ -111,7 +111,8 @@ TEST_F(PanelTest, RingsFadeFromOpaqueAtTheEdgeInward) {
 // The face is the tiling, then the colour bevel (rings, BevelWidth div 2 smoothing passes on the
 // top-right and bottom-left squares) blended through the unsmoothed alpha rings.
 TEST_F(PanelTest, FaceIsTheTilingUnderTheSmoothedBevel) {
-  for (int bw : {1, 2, 3, 5, 8}) {
+  // Also bevels wider than the panel's shorter side, as wide as its longer one, and wider.
+  for (int bw : {1, 2, 3, 5, 8, 20, 35, 41, 60}) {
     SCOPED_TRACE("BevelWidth " + std::to_string(bw));
     const int W = 41, H = 29;
     auto tile = Patterned(16, 12);
@@ -268,6 +269,24 @@ TEST_F(PanelTest, WritersAlwaysRebuildButChangesInPlaceWaitForTheNextRebuild) {
   EXPECT_EQ(panel->Texture()->Canvas()->Pixel(0, 0), clRed);
   panel->SetTexture(tile.get());  // the same bitmap again rebuilds
   EXPECT_EQ(panel->Buffer()->Canvas()->Pixel(10, 10), clBlue);
+}
+
+// Each writer repaints the shown panel with its new face.
+TEST_F(PanelTest, WritersRepaintTheShownPanel) {
+  TForm* form = MakeForm(120, 80);
+  auto* panel = new TLythPanel(form);
+  panel->SetParent(form);
+  panel->SetAlign(alClient);
+  Application->RunUntilIdle();
+  const auto shown = [&] {
+    return Pixels(headless->PresentedPixels(form->NativeWindow()), {0, 0, 120, 80});
+  };
+  panel->SetBevelWidth(9);
+  Application->RunUntilIdle();
+  EXPECT_EQ(shown(), Pixels(*panel->Buffer())) << "after SetBevelWidth";
+  panel->SetTexture(Patterned(16, 16).get());
+  Application->RunUntilIdle();
+  EXPECT_EQ(shown(), Pixels(*panel->Buffer())) << "after SetTexture";
 }
 
 TEST_F(PanelTest, PaintCopiesTheFaceAndRebuildsOnlyWhenTheSizeChanged) {

@@ -146,6 +146,7 @@ TEST_F(ScaledDemoTest, At144EverythingButThePicturesIsScaledByOneAndAHalf) {
   EXPECT_EQ(MainForm->TitleBar->Caption()->Left(), 15);
   EXPECT_EQ(MainForm->TitleBar->Bar()->Top(), 12);
   EXPECT_EQ(MainForm->TitleBar->Bar()->Height(), 23);
+  EXPECT_EQ(MainForm->TitleBar->Bar()->SideFade(), 8);
   // The buttons keep their pictures' sizes at their scaled places.
   EXPECT_EQ(MainForm->LythButton2->Left(), 516);
   EXPECT_EQ(MainForm->LythButton2->Top(), 9);
