@@ -425,6 +425,36 @@ TEST_F(MenuTest, ARightPressOpensTheMenuAtThePointerAndAnItemRunsOnRelease) {
   EXPECT_EQ(log.back(), "run &Checked");
 }
 
+// A menu opened by a press with an item under the pointer (a drop-down opened on the press): the
+// release of that press runs nothing until the pointer has moved; then a release runs the item.
+TEST_F(MenuTest, TheReleaseOfTheOpeningPressRunsNoItemUnderThePointerUntilItMoves) {
+  box->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int, int) {
+    const TPoint p = Mouse->CursorPos();
+    if (Button == mbLeft) menu->Popup(p.X - 20, p.Y - 8);
+  };
+  headless->MoveMouse(120, 115);
+  headless->Press();
+  Application->RunUntilIdle();
+  ASSERT_TRUE(menu->Showing());
+  ASSERT_EQ(menu->Window()->ItemAt(menu->Window()->ScreenToClient({120, 115})), menu->Items(0));
+  headless->Release();
+  Application->RunUntilIdle();
+  EXPECT_TRUE(menu->Showing());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "run &Open"), 0);
+  headless->TypeKey(VK_ESCAPE);
+  Application->RunUntilIdle();
+  ASSERT_FALSE(menu->Showing());
+  // Pressed again, moved while held and released over the item: it runs.
+  headless->Press();
+  Application->RunUntilIdle();
+  ASSERT_TRUE(menu->Showing());
+  headless->MoveMouse(122, 116);
+  headless->Release();
+  Application->RunUntilIdle();
+  EXPECT_FALSE(menu->Showing());
+  EXPECT_EQ(log.back(), "run &Open");
+}
+
 TEST_F(MenuTest, AClickOutsideOrEscapeClosesItAndDisabledItemsAndLinesDoNotRun) {
   const struct {
     const char* what;
@@ -608,6 +638,33 @@ TEST_F(DragTest, ARefusedDropAndACancelledDragEndWithoutTarget) {
   EXPECT_EQ(log, (std::vector<std::string>{"Source down", "Source click"}));
 }
 
+// Escape or a right press cancels also over a target that would take the drop: no drop.
+TEST_F(DragTest, ACancelledDragDropsNothingOnATargetThatAccepts) {
+  const struct {
+    const char* what;
+    std::function<void(DragTest&)> cancel;
+  } cases[] = {
+      {"Escape", [](DragTest& t) { t.headless->TypeKey(VK_ESCAPE); }},
+      {"a right press", [](DragTest& t) { t.headless->Press(mbRight); }},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    Press({130, 130});
+    Move(140, 130);
+    Move(260, 120);  // over Target
+    EXPECT_EQ(headless->CursorShape(), crMultiDrag) << c.what;
+    c.cancel(*this);
+    Application->RunUntilIdle();
+    headless->Release();
+    headless->Release(mbRight);
+    AdvanceClock(*headless, 1000);
+    EXPECT_EQ(log, (std::vector<std::string>{"Source down", "StartDrag", "Target over enter 10,10",
+                                             "Target over leave 10,10", "EndDrag nil 150,10"}))
+        << c.what;
+    EXPECT_FALSE(Application->DragManager().Dragging()) << c.what;
+  }
+}
+
 TEST_F(DragTest, BeginDragByCodeAndADragObjectOfTheHandlersOwn) {
   TDragControlObject own(target);
   source->SetDragMode(dmManual);
@@ -706,6 +763,14 @@ TEST_F(BehaviourTest, AControlDraggedOntoADockSiteIsDockedBesideTheNearestSide) 
   EXPECT_EQ(box->Parent(), other);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "EndDock nil");
+  // Docked beside a side, a control wider than half the site takes half of it.
+  auto* wide = Add<TBox>(form, {80, 175, 120, 20}, "Wide", &log);
+  wide->SetDragKind(dkDock);
+  wide->SetDragMode(dmAutomatic);
+  drag(Centre(wide), {100 + 100 + 1 + 141, 100 + 20 + 70});  // client x 141 of 148
+  EXPECT_EQ(wide->Parent(), site);
+  EXPECT_EQ(wide->Align(), alRight);
+  EXPECT_EQ(Str(wide->BoundsRect()), "75,1 74x148");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -762,6 +827,24 @@ TEST_F(BehaviourTest, TabMovesTheFocusInCreationOrderAndKeysReachTheFocusedContr
   Application->RunUntilIdle();
   EXPECT_EQ(log,
             (std::vector<std::string>{"form down 81", "B up 81", "form down 87", "B down 87"}));
+  // Releases and characters go to the form first as well, and it may swallow them.
+  log.clear();
+  form->OnKeyPress = [this](TObject*, char& Key) {
+    log.push_back(std::string("form press ") + Key);
+    if (Key == 'e') Key = 0;
+  };
+  form->OnKeyUp = [this](TObject*, Word& Key, TShiftState) {
+    log.push_back("form up " + std::to_string(Key));
+    if (Key == 'E') Key = 0;
+  };
+  headless->KeyUp('W');
+  headless->TypeKey('E', 'e');
+  headless->TypeKey('R', 'r');
+  Application->RunUntilIdle();
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"form up 87", "B up 87", "form down 69", "B down 69",
+                                      "form press e", "form up 69", "form down 82", "B down 82",
+                                      "form press r", "B press r", "form up 82", "B up 82"}));
   // A focused control that goes leaves no focus behind.
   delete b;
   EXPECT_EQ(form->ActiveControl(), nullptr);

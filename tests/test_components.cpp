@@ -804,6 +804,19 @@ TEST_F(FormReader, ErrorsNameThePlaceAndLeaveNothingBehind) {
   }
 }
 
+// References name components without regard to case, Owner and the form's own name too.
+TEST_F(FormReader, OwnerAndTheFormsNameAreReferencesWhateverTheirCase) {
+  for (const char* name : {"Owner", "OWNER", "owner", "F", "f", "widget1"}) {
+    SCOPED_TRACE(name);
+    TTestForm root;
+    root.Read(std::string("object F: TTestForm\n object Widget1: TTestWidget\n  MoveObject = ") +
+              name + "\n end\nend");
+    ASSERT_NE(root.Widget1, nullptr);
+    EXPECT_EQ(root.Widget1->MoveObject(),
+              std::string(name) == "widget1" ? static_cast<TComponent*>(root.Widget1) : &root);
+  }
+}
+
 TEST_F(FormReader, AFailedLoadKeepsTheComponentsTheRootOwnedBefore) {
   auto* before = new TComponent(&form);
   EXPECT_THROW(form.Read("object F: TTestForm\n object Widget1: TTestWidget\n  object W3: "

@@ -201,6 +201,34 @@ TEST_F(ControlsTest, SizesAreCheckedWhereTheyAreSetAndAFailedSetChangesNothing) 
 }
 
 // A window that loses its width keeps a height and no pixels; growing again gives a clean surface.
+// A panel's client area lies inside its border and each bevel it draws (outer and inner, each
+// BevelWidth wide): an aligned child fills what is left.
+TEST_F(ControlsTest, APanelsClientAreaLiesInsideItsBorderAndBevels) {
+  const struct {
+    TBevelCut outer, inner;
+    int bevelWidth, borderWidth;
+    TRect child;
+  } cases[] = {
+      {bvRaised, bvNone, 1, 0, {1, 1, 99, 79}},    {bvRaised, bvLowered, 1, 0, {2, 2, 98, 78}},
+      {bvLowered, bvRaised, 3, 0, {6, 6, 94, 74}}, {bvNone, bvNone, 2, 4, {4, 4, 96, 76}},
+      {bvRaised, bvSpace, 2, 2, {6, 6, 94, 74}},   {bvNone, bvNone, 1, 0, {0, 0, 100, 80}},
+      {bvNone, bvLowered, 5, 1, {6, 6, 94, 74}},
+  };
+  TForm* form = MakeForm();
+  for (const auto& c : cases) {
+    auto* panel = Add<TCustomPanel>(form, {10, 10, 100, 80});
+    panel->SetBevelOuter(c.outer);
+    panel->SetBevelInner(c.inner);
+    panel->SetBevelWidth(c.bevelWidth);
+    panel->SetBorderWidth(c.borderWidth);
+    auto* child = Add<TCustomPanel>(panel, {0, 0, 10, 10});
+    child->SetAlign(alClient);
+    EXPECT_EQ(child->BoundsRect(), c.child)
+        << c.outer << "/" << c.inner << ", bevel " << c.bevelWidth << ", border " << c.borderWidth;
+    delete panel;
+  }
+}
+
 TEST_F(ControlsTest, AWindowWhoseWidthDropsToZeroKeepsNoPixels) {
   TForm* form = MakeForm();
   auto* panel = Add<TCustomPanel>(form, {0, 0, 50, 41});
@@ -593,6 +621,26 @@ TEST_F(ControlsTest, TheMoveRequestDragsTheWindowUntilTheButtonIsReleased) {
 
 // ---------------------------------------------------------------------------------------------
 // Hints
+
+// The plain hint window keeps its box on the 1024 x 768 screen, pushed back from each edge it
+// passes, at its size.
+TEST_F(ControlsTest, APlainHintWindowStaysOnTheScreen) {
+  Application->Initialize();
+  const struct {
+    TRect box, placed;
+  } cases[] = {
+      {{10, 10, 60, 30}, {10, 10, 60, 30}},     {{1000, 100, 1100, 120}, {924, 100, 1024, 120}},
+      {{-30, 5, 20, 25}, {0, 5, 50, 25}},       {{100, 760, 200, 790}, {100, 738, 200, 768}},
+      {{100, -10, 200, 10}, {100, 0, 200, 20}}, {{1020, 765, 1040, 790}, {1004, 743, 1024, 768}},
+  };
+  THintWindow* hint = Application->HintWindow();
+  ASSERT_NE(hint, nullptr);
+  for (const auto& c : cases) {
+    hint->ActivateHint(c.box, "Hint");
+    EXPECT_EQ(hint->BoundsRect(), c.placed)
+        << c.box.Left << "," << c.box.Top << " " << c.box.Right << "," << c.box.Bottom;
+  }
+}
 
 TEST_F(ControlsTest, AHintShowsAfterThePauseAndHidesOnLeavePressAndTimeout) {
   Application->Initialize();
