@@ -845,6 +845,14 @@ TEST_F(BehaviourTest, TabMovesTheFocusInCreationOrderAndKeysReachTheFocusedContr
             (std::vector<std::string>{"form up 87", "B up 87", "form down 69", "B down 69",
                                       "form press e", "form up 69", "form down 82", "B down 82",
                                       "form press r", "B press r", "form up 82", "B up 82"}));
+  // A control inside a hidden or disabled window cannot take the focus.
+  EXPECT_TRUE(b->CanFocus());
+  panel->SetVisible(false);
+  EXPECT_FALSE(b->CanFocus());
+  panel->SetVisible(true);
+  panel->SetEnabled(false);
+  EXPECT_FALSE(b->CanFocus());
+  panel->SetEnabled(true);
   // A focused control that goes leaves no focus behind.
   delete b;
   EXPECT_EQ(form->ActiveControl(), nullptr);
