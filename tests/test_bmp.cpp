@@ -1,15 +1,21 @@
 // The BMP codec: round trips, the header variants it reads, and rejection of bad files with a
 // message naming the source and the problem. Every decode of a damaged file runs on a buffer of
 // exactly the damaged size, so a read past the end shows under AddressSanitizer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Errors.h"
@@ -379,6 +385,12 @@ TEST(BmpCodec, RejectsBadFilesWithClearMessages) {
       {"offset inside the palette",
        with([](TBmpFields& f) { f.Bits = 8, f.ClrUsed = 4, f.OffBits = 60; }),
        "pixel data offset 60 overlaps the header and palette (which end at 70)"},
+      {"offset on the palette's last byte",
+       with([](TBmpFields& f) { f.Bits = 8, f.ClrUsed = 4, f.OffBits = 69; }),
+       "pixel data offset 69 overlaps the header and palette (which end at 70)"},
+      {"offset inside a core palette (three bytes an entry)",
+       with([](TBmpFields& f) { f.HeaderSize = 12, f.Bits = 4, f.OffBits = 73; }),
+       "pixel data offset 73 overlaps the header and palette (which end at 74)"},
       {"pixels cut", with([](TBmpFields& f) { f.Width = 20, f.Height = 20, f.PixelBytes = 800; }),
        "truncated bitmap data (expected 1200 bytes of pixels, found 800)"},
       {"padding of the last row missing", with([](TBmpFields& f) { f.PixelBytes = 12 + 9; }),
@@ -501,6 +513,63 @@ TEST(BmpThroughBitmap, UnreadableFilesRaiseNamingThePathAndTheReason) {
     } catch (const EInvalidGraphic& e) {
       EXPECT_EQ(std::string(e.what()), "cannot read bitmap file \"" + c.path + "\": " + c.reason);
     }
+    EXPECT_TRUE(bmp.Empty());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A pipe has no size to check first: reading it stops once it has given more than the limit, with
+// the same reason as a file too large, rather than reading on without end; exactly the limit is
+// read whole (and then found not to be a bitmap). The pipe is fed zeros by a writer of its own.
+TEST(BmpThroughBitmap, APipeIsReadNoFurtherThanTheLimit) {
+  std::string dir = ::testing::TempDir() + "lyth_bmp_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::string fifo = dir + "/zeros.bmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::size_t bytes;
+    std::string message;
+  } cases[] = {
+      {kMaxPictureFileBytes, fifo + ": not a bitmap (missing BM signature)"},
+      {kMaxPictureFileBytes + 1, "cannot read bitmap file \"" + fifo +
+                                     "\": file too large (more than " +
+                                     std::to_string(kMaxPictureFileBytes) + " bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bytes << " bytes");
+    // A reader of our own holds the pipe open from before the writer starts until the bitmap's
+    // reader is done: the writer's open does not wait, and the bitmap's reader finds it writing.
+    const int keeper = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(keeper, 0);
+    // The writer stops when every byte is written or when nobody reads any more.
+    std::thread writer([&] {
+      sigset_t pipeSignal;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      static const Byte zeros[1 << 16] = {};
+      for (std::size_t left = c.bytes; left > 0;) {
+        const ssize_t n = ::write(fd, zeros, std::min(left, sizeof zeros));
+        if (n <= 0) break;
+        left -= std::size_t(n);
+      }
+      ::close(fd);
+    });
+    pollfd ready{keeper, POLLIN, 0};
+    const bool writing = ::poll(&ready, 1, 10000) == 1;
+    TBitmap bmp;
+    std::string message = "(no error)";
+    try {
+      if (writing) bmp.LoadFromFile(fifo);
+    } catch (const EInvalidGraphic& e) {
+      message = e.what();
+    }
+    ::close(keeper);
+    writer.join();
+    ASSERT_TRUE(writing);
+    EXPECT_EQ(message, c.message);
     EXPECT_TRUE(bmp.Empty());
   }
   std::filesystem::remove_all(dir);

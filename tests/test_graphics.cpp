@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/base/Errors.h"
+#include "platform/base/Limits.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
 
@@ -204,6 +206,93 @@ TEST(Bitmap, ImpossibleSizesRaise) {
   EXPECT_THROW(b.SetSize(-1, 4), EInvalidGraphic);
   EXPECT_THROW(b.SetSize(1 << 20, 1 << 20), EInvalidGraphic);
   EXPECT_EQ(b.Width(), 0);
+}
+
+// A bitmap of one row or one column whose padded pixels would pass kMaxBitmapBytes raises,
+// naming its size, and keeps the size it had (bitmaps have no limit of their own on a side).
+TEST(Bitmap, OneRowOrColumnPastTheByteLimitRaises) {
+  struct Case {
+    TPixelFormat format;
+    int width, height;
+  };
+  const int rowOf24 = int(kMaxBitmapBytes / 3) + 1;  // 268435458 bytes, 268435460 padded
+  const Case cases[] = {
+      {pf24bit, rowOf24, 1},
+      {pf32bit, int(kMaxBitmapBytes / 4) + 1, 1},
+      {pf8bit, int(kMaxBitmapBytes) + 1, 1},
+      {pf24bit, 1, int(kMaxBitmapBytes / 4) + 1},  // rows of 4 bytes, padding included
+      {pf8bit, 1, int(kMaxBitmapBytes / 4) + 1},
+  };
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+    TBitmap b;
+    b.SetPixelFormat(c.format);
+    b.SetSize(2, 2);
+    try {
+      b.SetSize(c.width, c.height);
+      ADD_FAILURE() << "no error for " << size;
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(std::string(e.what()), "bitmap too large (" + size + ")");
+    }
+    EXPECT_EQ(b.Width(), 2) << size;
+    EXPECT_EQ(b.Height(), 2) << size;
+  }
+}
+
+// To pf8bit: a picture of at most 256 colours gets exactly its colours as the palette, one of
+// more the fixed cube of 6 x 6 x 6 colours followed by 40 even greys from black to white, each
+// pixel taking the nearest entry and, among equally near ones, the first.
+TEST(Bitmap, To8BitGivesAnExactPaletteUpTo256ColoursElseTheCube) {
+  // Distinct colours away from the cube (no channel a multiple of 51).
+  auto colour = [](int i) { return RGB(1 + i % 16 * 3, 2 + i / 16 * 3, 100); };
+  for (int colours : {255, 256, 257}) {
+    SCOPED_TRACE(testing::Message() << colours << " colours");
+    auto b = MakeBitmap(16, 17, colour(0));
+    for (int i = 0; i < colours; ++i) b->Canvas()->SetPixel(i % 16, i / 16, colour(i));
+    b->SetPixelFormat(pf8bit);
+    b->SetPixelFormat(pf24bit);
+    if (colours > 256) {
+      EXPECT_EQ(At(*b, 0, 0), RGB(0, 0, 102));  // the cube's nearest
+      continue;
+    }
+    for (int i = 0; i < 16 * 17; ++i)
+      ASSERT_EQ(At(*b, i % 16, i / 16), colour(i < colours ? i : 0)) << "pixel " << i;
+  }
+
+  // More colours: the cube. Near black lies as near black (entry 0) as the first grey (entry
+  // 216), near white as near the cube's white (215) as the last grey (255).
+  auto b = MakeBitmap(16, 17, colour(0));
+  for (int i = 0; i < 16 * 17 - 16; ++i) b->Canvas()->SetPixel(i % 16, i / 16, colour(i));
+  struct Probe {
+    TColor colour;
+    int index;
+  };
+  const Probe probes[] = {
+      {clBlack, 0},          {RGB(0, 1, 0), 0},         {RGB(0, 9, 0), 0},
+      {clWhite, 215},        {RGB(254, 255, 255), 215}, {RGB(255, 0, 51), 5 * 36 + 1},
+      {RGB(6, 6, 6), 217},   {RGB(130, 130, 130), 236}, {RGB(248, 248, 248), 254},
+      {RGB(60, 1, 200), 40}, {RGB(26, 26, 26), 220},
+  };
+  for (std::size_t i = 0; i < std::size(probes); ++i)
+    b->Canvas()->SetPixel(int(i), 16, probes[i].colour);
+  b->SetPixelFormat(pf8bit);
+  const auto& palette = b->Palette();
+  int i = 0;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int bl = 0; bl < 6; ++bl, ++i)
+        ASSERT_EQ(RGB(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue),
+                  RGB(r * 51, g * 51, bl * 51))
+            << "entry " << i;
+  const int greys[40] = {0,   6,   13,  19,  26,  32,  39,  45,  52,  58,  65,  71,  78,  85,
+                         91,  98,  104, 111, 117, 124, 130, 137, 143, 150, 156, 163, 170, 176,
+                         183, 189, 196, 202, 209, 215, 222, 228, 235, 241, 248, 255};
+  for (int k = 0; k < 40; ++k, ++i)
+    EXPECT_EQ(RGB(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue),
+              RGB(greys[k], greys[k], greys[k]))
+        << "entry " << i;
+  for (std::size_t p = 0; p < std::size(probes); ++p)
+    EXPECT_EQ(b->ScanLine(16)[p], probes[p].index) << "probe " << p;
 }
 
 TEST(Canvas, FillRectClipsAndClearBrushDrawsNothing) {
@@ -448,6 +537,109 @@ TEST(BitBlt, OverlappingCopyWithinOneBitmap) {
   for (int x = 0; x < 5; ++x) b.Canvas()->SetPixel(x, 0, RGB(x, 0, 0));
   BitBlt(b.Canvas()->Handle(), 1, 0, 4, 1, b.Canvas()->Handle(), 0, 0, SRCCOPY);
   for (int x = 1; x < 5; ++x) EXPECT_EQ(GetRValue(At(b, x, 0)), x - 1);
+}
+
+// Copies within one bitmap in every direction, rows overlapping or not, give the picture as it
+// was before the copy: shifting down walks the rows from the bottom, shifting up from the top.
+TEST(BitBlt, OverlappingCopiesWithinOneBitmapInEveryDirection) {
+  constexpr int kW = 4, kH = 5;
+  auto value = [](int x, int y) { return RGB(10 * x + 1, 10 * y + 1, 77); };
+  const TPoint shifts[] = {{0, 1},  {0, -1}, {0, 2},  {0, -3}, {1, 0},
+                           {-1, 0}, {1, 1},  {-1, 1}, {1, -1}, {-2, -2}};
+  for (const TPoint shift : shifts) {
+    SCOPED_TRACE(testing::Message() << "shift " << shift.X << "," << shift.Y);
+    auto b = MakeBitmap(kW, kH, clWhite);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) b->Canvas()->SetPixel(x, y, value(x, y));
+    HDC dc = b->Canvas()->Handle();
+    EXPECT_TRUE(BitBlt(dc, shift.X, shift.Y, kW, kH, dc, 0, 0, SRCCOPY));
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const int sx = x - shift.X, sy = y - shift.Y;
+        const bool copied = sx >= 0 && sx < kW && sy >= 0 && sy < kH;
+        EXPECT_EQ(At(*b, x, y), copied ? value(sx, sy) : value(x, y)) << x << "," << y;
+      }
+  }
+}
+
+// Each destination pixel inside the clip rectangle takes the source pixel at the same offset when
+// that lies inside the source; all others keep their colour. The source is 4 x 3 with no row
+// padding, so a read past a row's end shows as the next row's first pixel (or, on the last row,
+// past the pixels, under AddressSanitizer).
+TEST(BitBlt, CopiesThePixelAtTheSameOffsetWithinClipAndSource) {
+  struct Case {
+    const char* name;
+    int x, y, w, h, sx, sy;
+    TRect clip;     // device coordinates on the 6 x 5 destination
+    TPoint origin;  // of the destination
+  };
+  const TRect all{0, 0, 6, 5};
+  const Case cases[] = {
+      {"inside", 1, 1, 4, 3, 0, 0, all, {0, 0}},
+      {"sourcePastRight", 0, 0, 5, 3, 1, 0, all, {0, 0}},
+      {"sourcePastBottom", 0, 0, 4, 3, 0, 1, all, {0, 0}},
+      {"sourcePastRightAndBottom", 2, 2, 6, 6, 2, 1, all, {0, 0}},
+      {"sourceLeftAndAbove", 0, 0, 4, 3, -1, -2, all, {0, 0}},
+      {"negativeY", 0, -1, 4, 3, 0, 0, all, {0, 0}},
+      {"negativeX", -2, 0, 4, 3, 0, 0, all, {0, 0}},
+      {"negativeYThroughTheOrigin", 1, 1, 4, 3, 0, 0, all, {0, -3}},
+      {"clipped", 0, 0, 4, 3, 0, 0, {1, 1, 3, 3}, {0, 0}},
+      {"clippedAbove", 1, 0, 4, 3, 0, 0, {0, 2, 6, 5}, {0, 0}},
+      {"clippedLeftWithNegativeY", 0, -1, 4, 3, 0, 0, {2, 0, 6, 5}, {0, 0}},
+      {"clippedOutside", 0, 0, 4, 3, 0, 0, {4, 3, 6, 5}, {0, 0}},
+  };
+  auto value = [](int x, int y) { return RGB(40 * x + 1, 60 * y + 1, 77); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto src = MakeBitmap(4, 3, clBlack);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) src->Canvas()->SetPixel(x, y, value(x, y));
+    auto dst = MakeBitmap(6, 5, clWhite);
+    TMemoryDC dc({dst->ScanLine(0), 6, 5, dst->RowStride(), 3});
+    dc.Origin = c.origin;
+    dc.SetClipRect(c.clip);
+    EXPECT_TRUE(BitBlt(&dc, c.x, c.y, c.w, c.h, src->Canvas()->Handle(), c.sx, c.sy, SRCCOPY));
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x) {
+        // The region's pixel at device (x, y), and the source pixel it comes from.
+        const int rx = x - c.origin.X - c.x, ry = y - c.origin.Y - c.y;
+        const int sx = c.sx + rx, sy = c.sy + ry;
+        const bool copied = rx >= 0 && rx < c.w && ry >= 0 && ry < c.h && sx >= 0 && sx < 4 &&
+                            sy >= 0 && sy < 3 && x >= c.clip.Left && x < c.clip.Right &&
+                            y >= c.clip.Top && y < c.clip.Bottom;
+        EXPECT_EQ(At(*dst, x, y), copied ? value(sx, sy) : clWhite) << x << "," << y;
+      }
+  }
+}
+
+// The fourth byte of a 32-bit pixel carries nothing: filling and copying from 24 bits write it as
+// 0 whatever it held.
+TEST(Bitmap, FillAndCopyFrom24BitsClearTheFourthByteOf32BitPixels) {
+  auto mark = [](TBitmap& b) {
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) b.ScanLine(y)[4 * x + 3] = 0x5A;
+  };
+  auto fourth = [](TBitmap& b) {
+    std::vector<int> bytes;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) bytes.push_back(b.ScanLine(y)[4 * x + 3]);
+    return bytes;
+  };
+  const std::vector<int> cleared(3 * 2, 0);
+  for (TColor fill : {RGB(1, 2, 3), RGB(128, 128, 128)}) {
+    auto b = MakeBitmap(3, 2, clBlack, pf32bit);
+    mark(*b);
+    b->Canvas()->Brush()->SetColor(fill);
+    b->Canvas()->FillRect({0, 0, 3, 2});
+    EXPECT_EQ(fourth(*b), cleared) << "fill " << std::hex << fill;
+    EXPECT_EQ(At(*b, 2, 1), fill);
+  }
+  auto b32 = MakeBitmap(3, 2, clBlack, pf32bit);
+  mark(*b32);
+  auto b24 = MakeBitmap(3, 2, RGB(9, 8, 7));
+  EXPECT_TRUE(BitBlt(b32->Canvas()->Handle(), 0, 0, 3, 2, b24->Canvas()->Handle(), 0, 0, SRCCOPY));
+  EXPECT_EQ(fourth(*b32), cleared);
+  EXPECT_EQ(At(*b32, 2, 1), RGB(9, 8, 7));
 }
 
 TEST(BitBlt, ConvertsBetween24And32BitAndReadsTheScreen) {

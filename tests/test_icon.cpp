@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,35 @@ TEST(Icon, WithoutAnAlphaMapIsOpaqueAndBadResourcesLeaveItAsItWas) {
   EXPECT_EQ(icon.Argb(), before);
   EXPECT_THROW(icon.SetPictures(colours, &smallMap), EInvalidGraphic);
   EXPECT_EQ(icon.Argb(), before);
+}
+
+// A pixel's opacity is the mean of the alpha map's red, green and blue, so that a map whose
+// channels differ (or a colour picture used as one) gives neither channel alone; the map may have
+// any pixel format.
+TEST(Icon, OpacityIsTheMeanOfTheAlphaMapsThreeChannels) {
+  struct Case {
+    Byte blue, green, red, opacity;
+  };
+  const Case cases[] = {{0, 0, 255, 85},   {0, 255, 0, 85},      {255, 0, 0, 85},
+                        {30, 60, 120, 70}, {200, 10, 90, 100},   {255, 255, 0, 170},
+                        {90, 90, 90, 90},  {255, 255, 255, 255}, {0, 0, 0, 0}};
+  const int n = int(std::size(cases));
+  TBitmap colours;
+  colours.SetSize(n, 1);
+  for (TPixelFormat format : {pf24bit, pf32bit}) {
+    SCOPED_TRACE(format == pf24bit ? "24-bit map" : "32-bit map");
+    TBitmap alpha;
+    alpha.SetPixelFormat(format);
+    alpha.SetSize(n, 1);
+    for (int i = 0; i < n; ++i)
+      alpha.Canvas()->SetPixel(i, 0, RGB(cases[i].red, cases[i].green, cases[i].blue));
+    TIcon icon;
+    icon.SetPictures(colours, &alpha);
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(int(icon.Alpha(i, 0)), int(cases[i].opacity))
+          << "blue " << int(cases[i].blue) << ", green " << int(cases[i].green) << ", red "
+          << int(cases[i].red);
+  }
 }
 
 class AppIcon : public ::testing::Test {

@@ -390,6 +390,57 @@ TEST(BlendMaps, RandomRegionsOffsetsClipsAndSharedStorageMatchTheWrittenSteps) {
   EXPECT_GT(blended, 500);  // the cases reach the canvas often enough to mean something
 }
 
+// The canvas shares its pixels with the grey map, placed so that each blended pixel lies where a
+// later pixel's coverage is read (below, to the right, or both): the blend must read the map as
+// it was, as the written steps do through their temporary, not the bytes it has just written.
+TEST(BlendMaps, ACanvasOverTheGreyMapReadsTheMapAsItWas) {
+  constexpr int kW = 37, kH = 9;
+  auto colours = [] {
+    return MakeBitmap(kW, kH, [](int x, int y, int k) { return Byte(x * 41 + y * 7 + k * 90); });
+  };
+  auto grey = [] {
+    return MakeBitmap(kW, kH, [](int x, int y, int k) { return Byte(x * 13 + y * 29 + k * 50); });
+  };
+  struct Case {
+    const char* name;
+    bool ownCanvas;  // the map's own canvas, else a canvas over its pixels from (1, 1) on
+    int x, y;
+    Word alphaX, alphaY;
+  };
+  const Case cases[] = {
+      {"oneRowDown", true, 0, 1, 0, 0},
+      {"oneColumnRight", true, 1, 0, 0, 0},
+      {"diagonal", true, 1, 1, 0, 0},
+      {"twoRowsDownPartly", true, 3, 2, 1, 0},
+      {"readAheadOfWrites", true, 0, 0, 0, 1},
+      {"overThePixels", false, 0, 0, 0, 0},
+      {"overThePixelsShifted", false, -1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ourSource = colours(), ourAlpha = grey();
+    auto refSource = colours(), refAlpha = grey();
+    auto canvasOver = [&](TBitmap& map, std::unique_ptr<TMemoryDC>& dc,
+                          std::unique_ptr<TCanvas>& canvas) -> TCanvas* {
+      if (c.ownCanvas) return map.Canvas();
+      const TPixelView all = map.Pixels();
+      dc = std::make_unique<TMemoryDC>(
+          TPixelView{all.At(1, 1), all.Width - 1, all.Height - 1, all.Stride, 3});
+      canvas = std::make_unique<TCanvas>(dc.get());
+      return canvas.get();
+    };
+    std::unique_ptr<TMemoryDC> ourDC, refDC;
+    std::unique_ptr<TCanvas> ourCanvas, refCanvas;
+    BlendMaps(ourSource.get(), 0, 0, kW, kH, ourAlpha.get(), c.alphaX, c.alphaY,
+              canvasOver(*ourAlpha, ourDC, ourCanvas), c.x, c.y);
+    BlendMapsWrittenSteps(refSource.get(), 0, 0, kW, kH, refAlpha.get(), c.alphaX, c.alphaY,
+                          canvasOver(*refAlpha, refDC, refCanvas), c.x, c.y);
+    EXPECT_EQ(AllBytes(*ourAlpha), AllBytes(*refAlpha));
+    EXPECT_NE(AllBytes(*ourAlpha), AllBytes(*grey()));  // something was blended
+    EXPECT_EQ(AllBytes(*ourSource), AllBytes(*colours()));
+  }
+}
+
 // Regions as large as 16 bits allow on a 48 x 48 canvas that needs the temporary: one read
 // through Read, one of four bytes a pixel, one over the colour map's own pixels.
 struct TLargeRegion {

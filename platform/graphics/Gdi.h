@@ -102,8 +102,9 @@ constexpr DWORD SRCCOPY = 0x00CC0020;
 bool BitBlt(HDC dest, int X, int Y, int Width, int Height, HDC source, int XSrc, int YSrc,
             DWORD Rop);
 
-// Copies between two pixel views of any pixel size (3 or 4 bytes). The unused fourth byte is
-// written as 0. Both areas have the same size and lie inside their views.
+// Copies between two pixel views of any pixel size (3 or 4 bytes). A copy from three bytes a
+// pixel to four writes the unused fourth byte as 0; between two views of four bytes a pixel it is
+// copied with the rest. Both areas have the same size and lie inside their views.
 void CopyPixels(const TPixelView& src, int sx, int sy, const TPixelView& dst, int dx, int dy,
                 int width, int height);
 
