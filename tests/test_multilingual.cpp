@@ -1,7 +1,14 @@
 // Text in every script: font fallback, shaping, right-to-left ordering, U+FFFD for ill-formed
 // UTF-8; in the engine, in captions and in an auto-sized label.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include <hb-ot.h>
+#include <hb.h>
+#include FT_FREETYPE_H
 
+#include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +19,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/text/FontEngine.h"
+#include "platform/text/Utf8.h"
 
 namespace lyth {
 namespace {
@@ -202,6 +210,302 @@ TEST(Multilingual, MeasuringThenDrawingShapesOnce) {
   EXPECT_EQ(Engine().Stats().ShapedTexts, before + 2);
   EXPECT_EQ(Ink(font, kSample, 300, 40), ink);
   EXPECT_EQ(Engine().Stats().ShapedTexts, before + 3);
+}
+
+// --- order, runs and faces of mixed text ---------------------------------------------------
+
+// Two Arabic words (letters from a fallback face for the Latin fonts) for the mixed texts below.
+const std::string kArabicA = "\u0627\u0644\u0639";  // characters 0..2 of its text
+const std::string kArabicB = "\u0631\u0628\u064A";
+
+// The characters of a text's glyphs from left to right.
+std::vector<std::size_t> VisualOrder(const TFontRequest& font, const std::string& text) {
+  std::vector<std::size_t> order;
+  for (const TLaidGlyph& g : Engine().Layout(font, text)) order.push_back(g.Character);
+  return order;
+}
+
+// Runs of both directions are laid out in their visual order: runs at the lowest odd level (an
+// Arabic paragraph, or Arabic words in a Latin one) are reversed as well as those above it (Latin
+// or digits inside Arabic), and separators and the white space before them take the paragraph's
+// level.
+TEST(Multilingual, MixedDirectionsAreLaidOutInVisualOrder) {
+  const struct {
+    std::string text;
+    std::vector<std::size_t> visual;
+  } cases[] = {
+      // Arabic paragraphs: the last word leftmost, the Latin or digits inside left to right.
+      {kArabicA + " abc " + kArabicB, {10, 9, 8, 7, 4, 5, 6, 3, 2, 1, 0}},
+      {kArabicA + " 123 " + kArabicB, {10, 9, 8, 7, 4, 5, 6, 3, 2, 1, 0}},
+      {kArabicA + " abc def " + kArabicB, {14, 13, 12, 11, 4, 5, 6, 7, 8, 9, 10, 3, 2, 1, 0}},
+      {kArabicA + " " + kArabicB, {6, 5, 4, 3, 2, 1, 0}},
+      // Latin paragraphs: two Arabic words (and the space between them, from another face) are
+      // one right-to-left sequence.
+      {"abc " + kArabicA + " " + kArabicB + " def",
+       {0, 1, 2, 3, 10, 9, 8, 7, 6, 5, 4, 11, 12, 13, 14}},
+      // A tab separates: it and the space before it stay at the paragraph's level.
+      {"abc " + kArabicA + " \t" + kArabicB, {0, 1, 2, 3, 6, 5, 4, 7, 8, 11, 10, 9}},
+  };
+  for (const TFontRequest& font :
+       {TFontRequest{"Arial", -20, {}}, TFontRequest{"Times New Roman", -17, {fsBold}}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(font.Name + ": " + c.text);
+      EXPECT_EQ(VisualOrder(font, c.text), c.visual);
+    }
+  }
+}
+
+// A bracket in a right-to-left run is drawn with the glyph of its mirror image: the opening one
+// of an Arabic parenthesis looks like the closing one, from the same face.
+TEST(Multilingual, BracketsAreMirroredInRightToLeftRuns) {
+  const TFontRequest font{"Arial", -20, {}};
+  for (const auto& [open, close] :
+       {std::pair{"(", ")"}, std::pair{"[", "]"}, std::pair{"<", ">"}, std::pair{"{", "}"}}) {
+    SCOPED_TRACE(open);
+    const auto opening = Engine().Layout(font, open);
+    const auto closing = Engine().Layout(font, close);
+    ASSERT_EQ(opening.size(), 1u);
+    ASSERT_EQ(closing.size(), 1u);
+    ASSERT_NE(opening[0].Glyph, closing[0].Glyph);
+    // Characters 4 and 8 are the brackets.
+    const auto glyphs = Engine().Layout(font, kArabicA + " " + open + kArabicB + close);
+    ASSERT_EQ(glyphs.size(), 9u);
+    EXPECT_EQ(glyphs[0].Character, 8u);
+    EXPECT_EQ(glyphs[0].Glyph, opening[0].Glyph);
+    EXPECT_EQ(glyphs[0].Face, opening[0].Face);
+    EXPECT_EQ(glyphs[4].Character, 4u);
+    EXPECT_EQ(glyphs[4].Glyph, closing[0].Glyph);
+    EXPECT_EQ(glyphs[4].Face, closing[0].Face);
+  }
+}
+
+// Where the script changes, a run ends even in one face: the Devanagari after Latin letters of
+// the same face is shaped as Devanagari, its glyphs those of the word on its own.
+TEST(Multilingual, AScriptChangeEndsARunInOneFace) {
+  const TFontRequest font{"Lohit Devanagari", -24, {}};  // Latin and Devanagari in one face
+  const auto word = Engine().Layout(font, kHindi);
+  for (const auto& [before, after] :
+       {std::pair{"ab ", ""}, std::pair{"x", ""}, std::pair{"Hi, ", " ok"}}) {
+    SCOPED_TRACE(before);
+    const std::size_t first = std::string(before).size();  // ASCII: a character a byte
+    const int offset = Engine().Measure(font, before).cx;
+    std::vector<TLaidGlyph> hindi;
+    for (const TLaidGlyph& g : Engine().Layout(font, before + kHindi + after)) {
+      EXPECT_EQ(g.Face, word[0].Face);
+      if (g.Character >= first && g.Character < first + 6) hindi.push_back(g);
+    }
+    ASSERT_EQ(hindi.size(), word.size());
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(hindi[i].Glyph, word[i].Glyph);
+      EXPECT_EQ(hindi[i].Character, word[i].Character + first);
+      EXPECT_EQ(hindi[i].X, word[i].X + offset);
+      EXPECT_EQ(hindi[i].Y, word[i].Y);
+    }
+  }
+}
+
+// A combining mark stays with the face of its base character when that face has it, even if the
+// font's own face has the mark too: the base from a fallback face brings its mark along.
+TEST(Multilingual, AMarkComesFromTheFaceOfItsBase) {
+  const struct {
+    TFontRequest font;
+    std::string text;  // a base the font's face lacks, a mark it has
+  } cases[] = {
+      {{"DejaVu Sans", -20, {}}, "\u65E5\u0301"},       // CJK letter, combining acute
+      {{"Lohit Devanagari", -20, {}}, "\u0434\u0307"},  // Cyrillic letter, combining dot above
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font.Name);
+    const std::string base = Engine().Layout(c.font, c.text.substr(0, c.text.size() - 2))[0].Face;
+    ASSERT_NE(base, Primary(c.font));
+    const auto glyphs = Engine().Layout(c.font, c.text);
+    ASSERT_EQ(glyphs.size(), 2u);
+    for (const TLaidGlyph& g : glyphs) {
+      EXPECT_EQ(g.Face, base);
+      EXPECT_NE(g.Glyph, 0u);
+    }
+  }
+}
+
+// The Cyrillic combining marks (U+0483..U+0489) are shaped with their base, from its face; the
+// Cyrillic characters around them are laid out a character at a time.
+TEST(Multilingual, CyrillicCombiningMarksAreShaped) {
+  const TFontRequest font{"DejaVu Sans", -20, {}};
+  const int letter = Engine().Measure(font, "\u0434").cx;
+  for (char32_t mark = 0x0482; mark <= 0x048A; ++mark) {
+    SCOPED_TRACE(testing::Message() << std::hex << unsigned(mark));
+    const bool combining = mark >= 0x0483 && mark <= 0x0489;
+    std::string text = "\u0434";
+    utf8::Append(text, mark);
+    const auto shaped = Engine().Stats().ShapedTexts;
+    const auto glyphs = Engine().Layout(font, text);
+    EXPECT_EQ(Engine().Stats().ShapedTexts, shaped + (combining ? 1 : 0));
+    ASSERT_EQ(glyphs.size(), 2u);
+    for (const TLaidGlyph& g : glyphs) {
+      EXPECT_EQ(g.Face, Primary(font));
+      EXPECT_NE(g.Glyph, 0u);
+    }
+    // The titlo and the other non-spacing marks take no room.
+    if (mark <= 0x0487 && combining) {
+      EXPECT_EQ(Engine().Measure(font, text).cx, letter);
+    }
+  }
+}
+
+// The faces fallback characters come from are sorted for the font's family, weight and slant:
+// each style of the same family and range has a sort of its own, then reuses it.
+TEST(Multilingual, FallbackFacesAreSortedPerStyle) {
+  const std::string family = "Arial Narrow";  // with CJK (U+4Exx) nowhere else in these tests
+  for (const TFontStyles& style :
+       {TFontStyles{}, TFontStyles{fsBold}, TFontStyles{fsItalic}, TFontStyles{fsBold, fsItalic}}) {
+    SCOPED_TRACE(style.Bits());
+    const auto before = Engine().Stats().FallbackSorts;
+    Engine().Measure({family, -15, style}, "\u4E00");
+    EXPECT_EQ(Engine().Stats().FallbackSorts, before + 1);
+    Engine().Measure({family, -15, style}, "\u4E01\u4E00");
+    EXPECT_EQ(Engine().Stats().FallbackSorts, before + 1);
+  }
+}
+
+// A character the font's face lacks comes from the face of the character before it when that
+// fallback face has it, even where fontconfig would rank another face first for it alone.
+TEST(Multilingual, FallbackCharactersKeepThePreviousFallbackFace) {
+  const TFontRequest font{"Arial", -20, {}};
+  const std::string circledOne = "\u2460";
+  const std::string alone = Engine().Layout(font, circledOne)[0].Face;
+  for (const std::string before : {"\u65E5", "\u3042"}) {  // a CJK letter, a hiragana
+    SCOPED_TRACE(before);
+    const auto glyphs = Engine().Layout(font, before + circledOne);
+    ASSERT_EQ(glyphs.size(), 2u);
+    ASSERT_NE(glyphs[0].Face, Primary(font));
+    ASSERT_NE(glyphs[0].Face, alone);  // the case only holds something when the faces differ
+    EXPECT_EQ(glyphs[1].Face, glyphs[0].Face);
+    EXPECT_NE(glyphs[1].Glyph, 0u);
+  }
+}
+
+// --- shaped positions ----------------------------------------------------------------------
+
+// The font file and face index of an installed face by its "Family Style", as FreeType names the
+// faces fontconfig lists (TrueType and OpenType ones only). False when there is none.
+bool FindFaceFile(const std::string& faceName, std::string& file, int& index) {
+  static const std::map<std::string, std::pair<std::string, int>> faces = [] {
+    std::map<std::string, std::pair<std::string, int>> all;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return all;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* set = FcFontList(config, pattern, objects);
+    for (int i = 0; set && i < set->nfont; ++i) {
+      FcChar8* path = nullptr;
+      int at = 0;
+      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch) continue;
+      FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &at);
+      FT_Face face = nullptr;
+      if (FT_New_Face(library, reinterpret_cast<const char*>(path), at, &face) != 0) continue;
+      std::string name = face->family_name ? face->family_name : "";
+      if (face->style_name && *face->style_name) name += std::string(" ") + face->style_name;
+      if (FT_IS_SFNT(face)) all.emplace(name, std::pair{reinterpret_cast<const char*>(path), at});
+      FT_Done_Face(face);
+    }
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    FT_Done_FreeType(library);
+    return all;
+  }();
+  auto it = faces.find(faceName);
+  if (it == faces.end()) return false;
+  file = it->second.first;
+  index = it->second.second;
+  return true;
+}
+
+// 26.6 fixed point to whole pixels, halves rounded up.
+long long Pixels(hb_position_t v) {
+  return static_cast<long long>(std::floor(v / 64.0 + 0.5));
+}
+
+// A shaped text is placed by HarfBuzz's positions at the font's size: each glyph at the pen plus
+// its offset; the pen moves by the glyph's advance as drawn (FreeType's, hinted) plus what
+// shaping changed of the nominal advance (marks that take no room, kerning), each rounded to the
+// nearest pixel.
+TEST(Multilingual, ShapedGlyphsArePlacedWhereHarfBuzzPutsThem) {
+  const struct {
+    TFontRequest font;  // whose own face has the script
+    std::string text;
+  } cases[] = {
+      {{"DejaVu Sans", -24, {}},  // Arabic with vowel marks
+       "\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u064E\u0647\u0650"},
+      {{"DejaVu Sans", -13, {}}, "\u0628\u0650\u0633\u0652\u0645\u0650"},
+      // Latin shaped for its combining mark: kerned pairs
+      {{"DejaVu Sans", -24, {}}, "AVAW To Ta\u0301"},
+      {{"DejaVu Serif", -17, {}}, "WAVE\u0301 AT"},
+      {{"Lohit Devanagari", -24, {}},  // conjuncts, reph, vowel signs
+       "\u0915\u094D\u0937\u093F \u0930\u094D\u0915 \u0926\u0943 \u091F\u094D\u091F"},
+      {{"Lohit Devanagari", -15, {}}, "\u0915\u094D\u0937\u093F \u0930\u094D\u0915"},
+  };
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)> libraryOwner(
+      library, &FT_Done_FreeType);
+  bool resized = false;  // some glyph's advance was changed by shaping (kerning)
+  for (const auto& c : cases) {
+    const std::string faceName = Primary(c.font);
+    SCOPED_TRACE(faceName + " " + std::to_string(c.font.Height));
+    std::string file;
+    int index = 0;
+    ASSERT_TRUE(FindFaceFile(faceName, file, index));
+    const int ppem = Engine().Metrics(c.font).EmPixels;
+
+    // HarfBuzz's positions, as the engine asks for them: the face's own tables at the pixel size.
+    const std::unique_ptr<hb_blob_t, decltype(&hb_blob_destroy)> blob(
+        hb_blob_create_from_file(file.c_str()), &hb_blob_destroy);
+    const std::unique_ptr<hb_face_t, decltype(&hb_face_destroy)> hbFace(
+        hb_face_create(blob.get(), unsigned(index)), &hb_face_destroy);
+    const std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> hbFont(
+        hb_font_create(hbFace.get()), &hb_font_destroy);
+    hb_ot_font_set_funcs(hbFont.get());
+    hb_font_set_scale(hbFont.get(), ppem * 64, ppem * 64);
+    hb_font_set_ppem(hbFont.get(), unsigned(ppem), unsigned(ppem));
+    const std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buffer(hb_buffer_create(),
+                                                                            &hb_buffer_destroy);
+    hb_buffer_add_utf8(buffer.get(), c.text.data(), int(c.text.size()), 0, int(c.text.size()));
+    hb_buffer_guess_segment_properties(buffer.get());
+    hb_shape(hbFont.get(), buffer.get(), nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.get(), &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer.get(), &count);
+
+    // The advances as drawn: FreeType's, hinted for monochrome.
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, file.c_str(), index, &face), 0);
+    const std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> faceOwner(face, &FT_Done_Face);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem)), 0);
+
+    const auto glyphs = Engine().Layout(c.font, c.text);
+    ASSERT_EQ(glyphs.size(), count);
+    long long pen = 0;
+    bool moved = false;  // some glyph is off the pen or changed its advance: shaping did work
+    for (unsigned i = 0; i < count; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(glyphs[i].Face, faceName);
+      EXPECT_EQ(glyphs[i].Glyph, info[i].codepoint);
+      EXPECT_EQ(glyphs[i].X, pen + Pixels(pos[i].x_offset));
+      EXPECT_EQ(glyphs[i].Y, -Pixels(pos[i].y_offset));
+      ASSERT_EQ(FT_Load_Glyph(face, info[i].codepoint, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP), 0);
+      const hb_position_t nominal = hb_font_get_glyph_h_advance(hbFont.get(), info[i].codepoint);
+      moved = moved || pos[i].x_offset != 0 || pos[i].y_offset != 0 || pos[i].x_advance != nominal;
+      resized = resized || pos[i].x_advance != nominal;
+      pen += Pixels(hb_position_t(face->glyph->advance.x)) + Pixels(pos[i].x_advance - nominal);
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(Engine().Measure(c.font, c.text).cx, pen);
+  }
+  EXPECT_TRUE(resized);
 }
 
 TEST(Multilingual, ACaptionDrawsIllFormedTextAsTheReplacementCharacter) {

@@ -1,12 +1,17 @@
 // The text engine: font resolution, metrics, monochrome drawing, clipping and caching; and the
 // canvas's text calls on top of it.
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -180,6 +185,121 @@ TEST(FontMetrics, ExtremeHeightsAreBounded) {
   }
 }
 
+// What the metrics are made of: the tables of an installed face, read through FreeType.
+struct TFaceTables {
+  long long UnitsPerEm = 0;
+  long long WinAscent = 0, WinDescent = 0;  // OS/2
+  long long UnderlinePosition = 0;          // FreeType's, from the post table: the stroke's centre
+  long long UnderlineThickness = 0;
+  long long StrikeoutPosition = 0, StrikeoutSize = 0;  // OS/2: the stroke's top above the baseline
+};
+
+// The tables of the installed face named FaceName ("Family Style"), as FreeType names the faces
+// fontconfig lists; only faces with an OS/2 table count. Null when there is none.
+const TFaceTables* FaceTables(const std::string& faceName) {
+  static const std::map<std::string, TFaceTables> faces = [] {
+    std::map<std::string, TFaceTables> all;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return all;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* set = FcFontList(config, pattern, objects);
+    for (int i = 0; set && i < set->nfont; ++i) {
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+      FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+      FT_Face face = nullptr;
+      if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) continue;
+      std::string name = face->family_name ? face->family_name : "";
+      if (face->style_name && *face->style_name) name += std::string(" ") + face->style_name;
+      const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+      if (os2 && os2->version != 0xFFFF) {
+        TFaceTables t;
+        t.UnitsPerEm = face->units_per_EM;
+        t.WinAscent = os2->usWinAscent;
+        t.WinDescent = os2->usWinDescent;
+        t.UnderlinePosition = face->underline_position;
+        t.UnderlineThickness = face->underline_thickness;
+        t.StrikeoutPosition = os2->yStrikeoutPosition;
+        t.StrikeoutSize = os2->yStrikeoutSize;
+        all.emplace(name, t);
+      }
+      FT_Done_Face(face);
+    }
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    FT_Done_FreeType(library);
+    return all;
+  }();
+  auto it = faces.find(faceName);
+  return it == faces.end() ? nullptr : &it->second;
+}
+
+// The pixel metrics of an em height, from the face's tables: the cell's ascent and descent are
+// the Windows ascent and descent rounded up; the underline's thickness is the post table's
+// rounded (at least a pixel), its top the stroke's centre less half that, kept between the row
+// below the baseline and the last row of the cell that still holds the whole stroke; the
+// strike-out's top and thickness are the OS/2 table's rounded, at least a pixel.
+struct TExpectedMetrics {
+  int Ascent, Descent;
+  int UnderlineTop, UnderlineThickness;  // rows below the baseline
+  int StrikeoutTop, StrikeoutThickness;  // rows below the baseline (negative: above)
+  bool Clamped;                          // the underline was moved to stay inside the cell
+};
+
+TExpectedMetrics ExpectedMetrics(const TFaceTables& t, int em) {
+  TExpectedMetrics m{};
+  const auto ceilScaled = [&](long long units) {
+    return int((units * em + t.UnitsPerEm - 1) / t.UnitsPerEm);
+  };
+  const auto scaled = [&](double units) {
+    return int(std::lround(units * em / double(t.UnitsPerEm)));
+  };
+  m.Ascent = ceilScaled(t.WinAscent);
+  m.Descent = ceilScaled(t.WinDescent);
+  m.UnderlineThickness = std::max(1, scaled(double(t.UnderlineThickness)));
+  const int top = int(std::lround(-double(t.UnderlinePosition) * em / double(t.UnitsPerEm) -
+                                  m.UnderlineThickness / 2.0));
+  m.UnderlineTop = std::clamp(top, 1, std::max(1, m.Descent - m.UnderlineThickness));
+  m.Clamped = m.UnderlineTop != top;
+  m.StrikeoutThickness = std::max(1, scaled(double(t.StrikeoutSize)));
+  m.StrikeoutTop = -std::max(1, scaled(double(t.StrikeoutPosition)));
+  return m;
+}
+
+// The fonts and em heights the exact metrics are checked at; the small ones put the underline
+// against the cell's bounds.
+const std::pair<const char*, TFontStyles> kMetricFonts[] = {
+    {"Arial", {}},       {"Times New Roman", {fsBold, fsItalic}},
+    {"Impact", {}},      {"Arial Black", {}},
+    {"DejaVu Sans", {}},
+};
+const int kMetricEms[] = {1, 2, 4, 5, 7, 9, 11, 13, 16, 20, 35, 48, 97};
+
+// A negative height is the em: the cell is the face's Windows ascent and descent at that em,
+// each rounded up (ceil(winAscent * em / unitsPerEm) + ceil(winDescent * em / unitsPerEm)).
+TEST(FontMetrics, EmHeightsTakeTheCellFromTheWindowsMetricsRoundedUp) {
+  for (const auto& [name, style] : kMetricFonts) {
+    const std::string face = Engine().FaceName({name, -13, style});
+    const TFaceTables* tables = FaceTables(face);
+    ASSERT_TRUE(tables) << face;
+    for (int em : kMetricEms) {
+      SCOPED_TRACE(face + " " + std::to_string(em));
+      const TFontRequest font{name, -em, style};
+      const TExpectedMetrics expected = ExpectedMetrics(*tables, em);
+      const TFontMetrics m = Engine().Metrics(font);
+      EXPECT_EQ(m.EmPixels, em);
+      EXPECT_EQ(m.Ascent, expected.Ascent);
+      EXPECT_EQ(m.Descent, expected.Descent);
+      EXPECT_EQ(Engine().Measure(font, "Hg").cy, expected.Ascent + expected.Descent);
+    }
+  }
+}
+
 TEST(FontMeasure, IsStableAndGrowsWithText) {
   TFontRequest font{"Times New Roman", -16, {}};
   TSize a = Engine().Measure(font, "Set Anti-Aliased");
@@ -333,6 +453,44 @@ TEST(FontDraw, UnderlineBelowAndStrikeOutAboveTheBaseline) {
       EXPECT_TRUE(ink.count({5 + width / 2, *rows.begin()}));  // solid across the space
     }
   }
+}
+
+// Underline and strike-out are solid bands at the rows the face's tables give (see
+// ExpectedMetrics), from the text's start to exactly the end of its advance width, on top of the
+// glyphs as drawn without them.
+TEST(FontDraw, UnderlineAndStrikeOutRowsFollowTheFaceTables) {
+  bool clamped = false;
+  for (const auto& [name, style] : kMetricFonts) {
+    const std::string face = Engine().FaceName({name, -13, style});
+    const TFaceTables* tables = FaceTables(face);
+    ASSERT_TRUE(tables) << face;
+    for (int em : kMetricEms) {
+      SCOPED_TRACE(face + " " + std::to_string(em));
+      const TExpectedMetrics expected = ExpectedMetrics(*tables, em);
+      clamped = clamped || expected.Clamped;
+      // The trailing space leaves the lines' last pixels free of glyph ink.
+      const std::string text = "Lyth a ";
+      const TFontRequest plain{name, -em, style};
+      const int x = 3, y = 2, baseline = y + expected.Ascent;
+      const int width = Engine().Measure(plain, text).cx;
+      const int w = width + 2 * x + em, h = expected.Ascent + expected.Descent + 2 * y;
+      const auto glyphs = Ink(plain, text, w, h, x, y);
+      for (TFontStyle line : {fsUnderline, fsStrikeOut}) {
+        SCOPED_TRACE(line == fsUnderline ? "underline" : "strike-out");
+        TFontRequest styled = plain;
+        styled.Style.Include(line);
+        const int top =
+            baseline + (line == fsUnderline ? expected.UnderlineTop : expected.StrikeoutTop);
+        const int rows =
+            line == fsUnderline ? expected.UnderlineThickness : expected.StrikeoutThickness;
+        auto want = glyphs;
+        for (int yy = top; yy < top + rows; ++yy)
+          for (int xx = x; xx < x + width; ++xx) want.insert({xx, yy});
+        EXPECT_EQ(Ink(styled, text, w, h, x, y), want);
+      }
+    }
+  }
+  EXPECT_TRUE(clamped);  // some case puts the underline against the cell's bounds
 }
 
 TEST(FontDraw, WritesOnlyInsideClipAndView) {
