@@ -328,6 +328,42 @@ TEST(Multilingual, AMarkComesFromTheFaceOfItsBase) {
   }
 }
 
+// A letter and a combining mark the font's face lacks, but whose composed character it has, are
+// drawn as that character from the font's own face, exactly as the character typed itself; a
+// further mark nothing composes with still comes from a face that has it.
+TEST(Multilingual, ALetterAndAMarkTheFaceComposesAreDrawnAsTheComposedCharacter) {
+  const TFontRequest font{"Arial", -20, {}};
+  ASSERT_NE(Engine().Layout(font, "\u0301")[0].Face, Primary(font));  // no combining acute
+  const struct {
+    const char* decomposed;
+    const char* composed;
+  } cases[] = {
+      {"e\u0301", "\u00E9"},
+      {"cafe\u0301", "caf\u00E9"},
+      {"A\u030A", "\u00C5"},
+      {"a\u030A\u0301", "\u01FB"},  // a, ring, acute: one character in two steps
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.decomposed);
+    const auto got = Engine().Layout(font, c.decomposed);
+    const auto want = Engine().Layout(font, c.composed);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].Face, Primary(font)) << i;
+      EXPECT_EQ(got[i].Glyph, want[i].Glyph) << i;
+      EXPECT_EQ(got[i].X, want[i].X) << i;
+    }
+    EXPECT_EQ(Engine().Measure(font, c.decomposed).cx, Engine().Measure(font, c.composed).cx);
+  }
+  // "é" and a circumflex: nothing composes them, so the circumflex is drawn from another face.
+  const auto glyphs = Engine().Layout(font, "e\u0301\u0302");
+  ASSERT_EQ(glyphs.size(), 2u);
+  EXPECT_EQ(glyphs[0].Face, Primary(font));
+  EXPECT_EQ(glyphs[0].Glyph, Engine().Layout(font, "\u00E9")[0].Glyph);
+  EXPECT_NE(glyphs[1].Face, Primary(font));
+  EXPECT_NE(glyphs[1].Glyph, 0u);
+}
+
 // The Cyrillic combining marks (U+0483..U+0489) are shaped with their base, from its face; the
 // Cyrillic characters around them are laid out a character at a time.
 TEST(Multilingual, CyrillicCombiningMarksAreShaped) {

@@ -121,22 +121,33 @@ struct TShaper::Impl {
     return font;
   }
 
-  // Characters to face slots; marks and joiners stay with the face of their base character.
+  // Characters to face slots; marks and joiners stay with the face of their base character. So
+  // does a mark that face lacks when the face has the character the base and its marks compose
+  // into ("e" and U+0301 into "é"): the shaper then draws that character.
   void ChooseSlots(TGlyphSource& source) {
     const std::size_t n = Codes.size();
     Slots.assign(n, 0);
     int previous = 0;
+    char32_t composed = 0;  // the cluster so far as one character, or 0
     for (std::size_t i = 0; i < n; ++i) {
       const char32_t c = Codes[i];
+      const bool mark = i > 0 && IsMark(Unicode, c);
+      hb_codepoint_t next = 0;
+      const bool composes =
+          mark && composed && hb_unicode_compose(Unicode, composed, c, &next) && next;
       int slot = 0;
       if (IsControl(c)) {
         slot = 0;
-      } else if (i > 0 &&
-                 (IsDefaultIgnorable(c) || (IsMark(Unicode, c) && source.Has(previous, c)))) {
+      } else if (i > 0 && (IsDefaultIgnorable(c) || (mark && source.Has(previous, c)) ||
+                           (composes && source.Has(previous, char32_t(next))))) {
         slot = previous;
       } else {
         slot = source.SlotFor(c, previous);
       }
+      if (!mark && !(i > 0 && IsDefaultIgnorable(c)))
+        composed = IsControl(c) ? 0 : c;
+      else if (mark)
+        composed = composes ? char32_t(next) : 0;
       Slots[i] = slot;
       previous = slot;
     }
