@@ -310,6 +310,65 @@ TEST(XSettingsTest, IntegerSettingsAreFoundAndMalformedDataIsNone) {
         << cut;
 }
 
+// A settings manager's property as desktops fill it: either byte order, string and colour
+// settings before the one asked for, names of every length modulo 4, a negative integer. A type
+// that is none of the three ends the reading (nothing after it can be found).
+TEST(XSettingsTest, EveryKindOfSettingIsSteppedOverInEitherByteOrder) {
+  struct TSetting {
+    int type;  // 0 integer, 1 string, 2 colour
+    std::string name;
+    std::int32_t value = 0;
+    std::string text;
+  };
+  const std::vector<TSetting> settings = {
+      {1, "Gtk/FontName", 0, "Cantarell 11"}, {2, "Gtk/Colour", 0, ""},
+      {1, "Net/ThemeName", 0, "Adwaita"},     {0, "Xft/DPI", 98304, ""},
+      {1, "Net/IconThemeName", 0, "Hi"},      {0, "Gdk/WindowScalingFactor", -2, ""},
+      {0, "Net/DoubleClickTime", 250, ""},    {9, "Net/Unknown", 0, ""},
+      {0, "Net/DoubleClickDistance", 8, ""},
+  };
+  for (const bool msb : {false, true}) {
+    SCOPED_TRACE(msb ? "most significant byte first" : "least significant byte first");
+    std::vector<std::uint8_t> out = {std::uint8_t(msb ? 1 : 0), 0, 0, 0};
+    auto u16 = [&](std::uint32_t v) {
+      for (int i = 0; i < 2; ++i) out.push_back(std::uint8_t(v >> (8 * (msb ? 1 - i : i))));
+    };
+    auto u32 = [&](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * (msb ? 3 - i : i))));
+    };
+    auto padded = [&](const std::string& bytes) {
+      out.insert(out.end(), bytes.begin(), bytes.end());
+      while (out.size() % 4) out.push_back(0);
+    };
+    u32(7);
+    u32(std::uint32_t(settings.size()));
+    for (const TSetting& t : settings) {
+      out.push_back(std::uint8_t(t.type));
+      out.push_back(0);
+      u16(std::uint32_t(t.name.size()));
+      padded(t.name);
+      u32(3);  // last change
+      if (t.type == 0) u32(std::uint32_t(t.value));
+      if (t.type == 1) {
+        u32(std::uint32_t(t.text.size()));
+        padded(t.text);
+      }
+      if (t.type == 2) {
+        for (int c = 0; c < 4; ++c) u16(0x1234);
+      }
+    }
+    int v = 0;
+    EXPECT_TRUE(x11::FindXSetting(out, "Xft/DPI", v));
+    EXPECT_EQ(v, 98304);
+    EXPECT_TRUE(x11::FindXSetting(out, "Gdk/WindowScalingFactor", v));
+    EXPECT_EQ(v, -2);
+    EXPECT_TRUE(x11::FindXSetting(out, "Net/DoubleClickTime", v));
+    EXPECT_EQ(v, 250);
+    EXPECT_FALSE(x11::FindXSetting(out, "Net/DoubleClickDistance", v));  // after the unknown type
+    EXPECT_FALSE(x11::FindXSetting(out, "Gtk/FontName", v));             // not an integer
+  }
+}
+
 TEST_F(X11BehaviourTest, TheDoubleClickTimeAndDistanceAreTheXSettingsManagers) {
   EXPECT_EQ(x11_->DoubleClickTime(), 500);
   EXPECT_EQ(x11_->DoubleClickDistance(), 4);
