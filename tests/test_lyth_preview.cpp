@@ -373,6 +373,11 @@ TEST_F(LythPreview, BadCommandLinesGiveOneUsageLine) {
       {kDemoForm, "-o", File("a.png"), "--zoom", "2x"},
       {kDemoForm, "-o", File("a.png"), "--size", "640"},
       {kDemoForm, "-o", File("a.png"), "--size", "0x480"},
+      {kDemoForm, "-o", File("a.png"), "--zoom", "65"},           // at most 64 times
+      {kDemoForm, "-o", File("a.png"), "--size", "16385x100"},    // at most 16384 a side
+      {kDemoForm, "-o", File("a.png"), "--size", "16384x16384"},  // a screen past 256 MiB
+      {kDemoForm, "-o", File("a.png"), "--hover", "LythButton1", "--hover", "LythButton2"},
+      {"--watch", kDemoForm, "--zoom", "2"},
       {kDemoForm, "-o"},
       {kDemoForm, kDemoForm, "-o", File("a.png")},
   };
