@@ -322,6 +322,7 @@ TEST_F(LythPreview, APlainFormsEventBindingsAreReportedAndLeftOut) {
                                  "  BorderStyle = bsNone\n"
                                  "  Color = clRed\n"
                                  "  OnCreate = FormCreate\n"
+                                 "  OnCreate = nil\n"  // binds nothing: nothing to report
                                  "  object Button1: TLythButton\n"
                                  "    Left = 20\n"
                                  "    Top = 20\n"
@@ -333,7 +334,7 @@ TEST_F(LythPreview, APlainFormsEventBindingsAreReportedAndLeftOut) {
   EXPECT_EQ(r.Err,
             form + ":8:3: OnCreate = FormCreate ignored: a plain TForm has no event methods\n" +
                 form +
-                ":12:5: OnClick = Button1Click ignored: a plain TForm has no event methods\n");
+                ":13:5: OnClick = Button1Click ignored: a plain TForm has no event methods\n");
   const TPng p = LoadPng(File("plain.png"));
   ASSERT_EQ(p.Width, 200);
   ASSERT_EQ(p.Height, 100);
