@@ -391,6 +391,10 @@ TEST_F(LythPreview, BadCommandLinesGiveOneUsageLine) {
     EXPECT_EQ(CountLines(r.Err), 1) << r.Err;
     EXPECT_NE(r.Err.find("usage: lyth-preview FORM-FILE -o OUT.png"), std::string::npos) << r.Err;
   }
+  // Asked for, the usage is no error: it goes to standard output and the status is 0.
+  const TProgramResult help = Preview({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Err, "");
 }
 
 }  // namespace
