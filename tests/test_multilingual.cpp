@@ -20,6 +20,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/text/FontEngine.h"
 #include "platform/text/Utf8.h"
+#include "tests/support/InstalledFaces.h"
 
 namespace lyth {
 namespace {
@@ -428,29 +429,10 @@ TEST(Multilingual, FallbackCharactersKeepThePreviousFallbackFace) {
 bool FindFaceFile(const std::string& faceName, std::string& file, int& index) {
   static const std::map<std::string, std::pair<std::string, int>> faces = [] {
     std::map<std::string, std::pair<std::string, int>> all;
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return all;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-    FcFontSet* set = FcFontList(config, pattern, objects);
-    for (int i = 0; set && i < set->nfont; ++i) {
-      FcChar8* path = nullptr;
-      int at = 0;
-      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch) continue;
-      FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &at);
-      FT_Face face = nullptr;
-      if (FT_New_Face(library, reinterpret_cast<const char*>(path), at, &face) != 0) continue;
-      std::string name = face->family_name ? face->family_name : "";
-      if (face->style_name && *face->style_name) name += std::string(" ") + face->style_name;
-      if (FT_IS_SFNT(face)) all.emplace(name, std::pair{reinterpret_cast<const char*>(path), at});
-      FT_Done_Face(face);
-    }
-    if (set) FcFontSetDestroy(set);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    FT_Done_FreeType(library);
+    lyth::test::ForEachInstalledFace(
+        [&all](FT_Face face, const char* file, int index, const std::string& name) {
+          if (FT_IS_SFNT(face)) all.emplace(name, std::pair{std::string(file), index});
+        });
     return all;
   }();
   auto it = faces.find(faceName);

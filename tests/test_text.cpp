@@ -18,6 +18,7 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/text/FontEngine.h"
+#include "tests/support/InstalledFaces.h"
 
 namespace lyth {
 namespace {
@@ -199,40 +200,20 @@ struct TFaceTables {
 const TFaceTables* FaceTables(const std::string& faceName) {
   static const std::map<std::string, TFaceTables> faces = [] {
     std::map<std::string, TFaceTables> all;
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return all;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-    FcFontSet* set = FcFontList(config, pattern, objects);
-    for (int i = 0; set && i < set->nfont; ++i) {
-      FcChar8* file = nullptr;
-      int index = 0;
-      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-      FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-      FT_Face face = nullptr;
-      if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) continue;
-      std::string name = face->family_name ? face->family_name : "";
-      if (face->style_name && *face->style_name) name += std::string(" ") + face->style_name;
-      const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-      if (os2 && os2->version != 0xFFFF) {
-        TFaceTables t;
-        t.UnitsPerEm = face->units_per_EM;
-        t.WinAscent = os2->usWinAscent;
-        t.WinDescent = os2->usWinDescent;
-        t.UnderlinePosition = face->underline_position;
-        t.UnderlineThickness = face->underline_thickness;
-        t.StrikeoutPosition = os2->yStrikeoutPosition;
-        t.StrikeoutSize = os2->yStrikeoutSize;
-        all.emplace(name, t);
-      }
-      FT_Done_Face(face);
-    }
-    if (set) FcFontSetDestroy(set);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    FT_Done_FreeType(library);
+    lyth::test::ForEachInstalledFace(
+        [&all](FT_Face face, const char*, int, const std::string& name) {
+          const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+          if (!os2 || os2->version == 0xFFFF) return;
+          TFaceTables t;
+          t.UnitsPerEm = face->units_per_EM;
+          t.WinAscent = os2->usWinAscent;
+          t.WinDescent = os2->usWinDescent;
+          t.UnderlinePosition = face->underline_position;
+          t.UnderlineThickness = face->underline_thickness;
+          t.StrikeoutPosition = os2->yStrikeoutPosition;
+          t.StrikeoutSize = os2->yStrikeoutSize;
+          all.emplace(name, t);
+        });
     return all;
   }();
   auto it = faces.find(faceName);
