@@ -68,18 +68,9 @@ class TWindowBox : public TCustomControl {
   }
 };
 
-class BehaviourTest : public ::testing::Test {
+class BehaviourTest : public lyth::testing::HeadlessTest {
  public:
-  void SetUp() override {
-    Application->Reset();
-    auto backend = std::make_unique<THeadlessBackend>();
-    headless = backend.get();
-    SetBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application->Reset();
-    SetBackend(nullptr);
-  }
+  using HeadlessTest::headless;
   // A shown borderless form at (100, 100), client 300 x 200.
   TForm* MakeForm() {
     auto* form = new TForm(Application);
@@ -109,7 +100,6 @@ class BehaviourTest : public ::testing::Test {
     AdvanceClock(*headless, 1000);
   }
 
-  THeadlessBackend* headless = nullptr;
   std::vector<std::string> log;
 };
 

@@ -15,26 +15,9 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "raster/LythGraphics.h"
+#include "tests/support/Headless.h"
 
 namespace lyth::testing {
-
-// Every test on its own headless backend: the application reset before and after, the backend
-// installed before and removed after.
-class HeadlessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Application->Reset();
-    auto backend = std::make_unique<THeadlessBackend>();
-    headless = backend.get();
-    SetBackend(std::move(backend));
-  }
-  void TearDown() override {
-    Application->Reset();
-    SetBackend(nullptr);
-  }
-
-  THeadlessBackend* headless = nullptr;
-};
 
 // A new borderless form of the application at (Left, Top) with a client area of Width x Height,
 // not shown yet.
