@@ -1,7 +1,6 @@
 #include "classes/LythClasses.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -206,7 +205,7 @@ namespace {
 // The font height at drawing size: doubled with its sign for anti-aliasing. A height near the int
 // range saturates instead of overflowing; the text engine draws such sizes at its largest anyway.
 int ScaledHeight(int Height, int Scale) {
-  return int(std::clamp<std::int64_t>(std::int64_t(Height) * Scale, INT_MIN, INT_MAX));
+  return ClampToInt(std::int64_t(Height) * Scale);
 }
 
 }  // namespace

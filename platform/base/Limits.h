@@ -23,6 +23,11 @@ constexpr std::size_t kMaxPictureFileBytes = kMaxBitmapBytes + (std::size_t(1) <
 constexpr int kMaxControlSide = 32767;
 constexpr int kMaxControlPosition = 1 << 24;
 
+// A value worked out in 64 bits held to the int range.
+constexpr int ClampToInt(std::int64_t Value) {
+  return Value < INT32_MIN ? INT32_MIN : Value > INT32_MAX ? INT32_MAX : int(Value);
+}
+
 // A computed position (an edge of an alignment, a moved window) limited to that range.
 constexpr int ClampPosition(std::int64_t Value) {
   return Value < -kMaxControlPosition  ? -kMaxControlPosition

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "platform/base/Errors.h"
 #include "platform/base/Limits.h"
@@ -19,11 +18,6 @@ namespace lyth {
 void RegisterControlClasses();
 
 namespace {
-
-int ClampToInt(std::int64_t Value) {
-  return int(std::clamp<std::int64_t>(Value, std::numeric_limits<int>::min(),
-                                      std::numeric_limits<int>::max()));
-}
 
 // Refuses a size or position past the platform's limits (platform/base/Limits.h); sizes below 0
 // have been made 0.

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
+#include "platform/base/Limits.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/text/FontEngine.h"
 
@@ -46,12 +46,6 @@ TFontRequest RequestOf(TFont& f) {
 TRect WritableArea(HDC dc) {
   TSize e = dc->Extent();
   return IntersectRect(dc->ClipRect(), {0, 0, e.cx, e.cy});
-}
-
-// v held to the int range.
-int SaturateInt(std::int64_t v) {
-  return int(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
-                                      std::numeric_limits<int>::max()));
 }
 
 // The part of a device rectangle, given in 64 bits so that far-out figures cannot overflow, that
@@ -258,17 +252,17 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
   // Far-out positions: the text's box and the pen are worked out in 64 bits; what lies past the
   // int range is past every surface.
   const std::int64_t right = std::int64_t(X) + ext.cx, bottom = std::int64_t(Y) + ext.cy;
-  if (brush_.Style() != bsClear) FillRect({X, Y, SaturateInt(right), SaturateInt(bottom)});
+  if (brush_.Style() != bsClear) FillRect({X, Y, ClampToInt(right), ClampToInt(bottom)});
   TRect clip = WritableArea(dc_);
   const std::int64_t dx = std::int64_t(X) + dc_->Origin.X, dy = std::int64_t(Y) + dc_->Origin.Y;
-  if (!clip.IsEmpty() && dx == SaturateInt(dx) && dy == SaturateInt(dy)) {
+  if (!clip.IsEmpty() && dx == ClampToInt(dx) && dy == ClampToInt(dy)) {
     TFontEngine::Instance().Draw(req, Text, dc_->Surface(), clip, int(dx), int(dy),
                                  ColorToRGB(font_.Color()));
     // Italic and bold glyphs may reach past the advance; report a generous area.
     TRect area = ClipTo(clip, dx - ext.cy, dy, dx + ext.cx + ext.cy, dy + ext.cy);
     if (!area.IsEmpty()) dc_->Changed(area);
   }
-  penPos_ = {SaturateInt(right), Y};
+  penPos_ = {ClampToInt(right), Y};
 }
 
 void TCanvas::Draw(int X, int Y, const TBitmap* Graphic) {

@@ -1,8 +1,8 @@
 #include "platform/graphics/Font.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
+
+#include "platform/base/Limits.h"
 
 namespace lyth {
 
@@ -44,8 +44,7 @@ int TFont::Size() const {
 void TFont::SetSize(int Value) {
   // A size past about 1.6 thousand million points asks for the largest height there is.
   const std::int64_t height = -(std::int64_t(Value) * 96 + 36) / 72;
-  SetHeight(int(std::clamp<std::int64_t>(height, std::numeric_limits<int>::min(),
-                                         std::numeric_limits<int>::max())));
+  SetHeight(ClampToInt(height));
 }
 void TFont::SetName(const std::string& Value) {
   if (Value == name_) return;
