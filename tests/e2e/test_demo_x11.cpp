@@ -174,13 +174,7 @@ class DemoX11 : public ::testing::Test {
     ASSERT_TRUE(snapshot.Start({DemoProgram(), "--snapshot", snapshotFile_}, ""));
     StartServer();
     if (HasFatalFailure()) return;
-    const std::optional<int> done = snapshot.WaitFor(kStartPatience);
-    ASSERT_TRUE(done && WIFEXITED(*done) && WEXITSTATUS(*done) == 0) << "Demo --snapshot failed";
-    int w = 0, h = 0;
-    snapshot_ = lyth::LoadPngRgb(snapshotFile_, w, h);
-    std::remove(snapshotFile_.c_str());
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
+    ASSERT_EQ(TakePicture(snapshot, snapshotFile_, "Demo --snapshot", snapshot_), "");
 
     probe_ = XOpenDisplay(display_.c_str());
     ASSERT_NE(probe_, nullptr) << "cannot connect to " << display_;
@@ -204,14 +198,23 @@ class DemoX11 : public ::testing::Test {
     for (const std::string& name : names) args.insert(args.end(), {"--click", name});
     TChild preview;
     EXPECT_TRUE(preview.Start(args, ""));
-    const std::optional<int> done = preview.WaitFor(kStartPatience);
-    EXPECT_TRUE(done && WIFEXITED(*done) && WEXITSTATUS(*done) == 0) << "lyth-preview failed";
-    int w = 0, h = 0;
-    TPixels pixels = lyth::LoadPngRgb(file, w, h);
-    std::remove(file.c_str());
-    EXPECT_EQ(w, kWidth);
-    EXPECT_EQ(h, kHeight);
+    TPixels pixels;
+    EXPECT_EQ(TakePicture(preview, file, "lyth-preview", pixels), "");
     return pixels;
+  }
+
+  // Waits for a program rendering the window into File, then reads the picture and removes the
+  // file: "" when it exited with status 0 and the picture has the window's size, else what failed.
+  static std::string TakePicture(TChild& Program, const std::string& File, const char* What,
+                                 TPixels& Pixels) {
+    const std::optional<int> done = Program.WaitFor(kStartPatience);
+    if (!done || !WIFEXITED(*done) || WEXITSTATUS(*done) != 0) return std::string(What) + " failed";
+    int w = 0, h = 0;
+    Pixels = lyth::LoadPngRgb(File, w, h);
+    std::remove(File.c_str());
+    if (w != kWidth || h != kHeight)
+      return std::string(What) + " gave " + std::to_string(w) + " x " + std::to_string(h);
+    return "";
   }
 
   void TearDown() override {
