@@ -251,4 +251,5 @@ string(REGEX REPLACE "/$" "" LYTH_PC_TO_PREFIX "${LYTH_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/lyth.pc.in ${CMAKE_CURRENT_BINARY_DIR}/lyth.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lyth.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+include(${CMAKE_CURRENT_LIST_DIR}/Docs.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config python3
+  build-essential cmake ninja-build pkg-config python3 doxygen
   libfreetype-dev libfontconfig-dev fontconfig libharfbuzz-dev libfribidi-dev libpng-dev
   libx11-dev libxext-dev libxtst-dev libxfixes-dev
   googletest libgtest-dev libgmock-dev

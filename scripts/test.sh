@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test run, as CI does it (.ci/run):
 #   1. the layering check (scripts/check-layers.py: includes and links against README's floors);
+#      the API reference (scripts/docs.sh: Doxygen over the public headers, any warning fails);
 #   2. the full build with AddressSanitizer and UndefinedBehaviorSanitizer (-O1, the tests at
 #      -O0), every test (X11 ones under a private Xvfb);
 #   3. a headless-only build (-DLYTH_X11=OFF, -O0), every test it has;
@@ -44,6 +45,9 @@ jobs=$(nproc)
 
 part "layering check"
 python3 "$root/scripts/check-layers.py" "$root"
+
+part "API reference (scripts/docs.sh)"
+LYTH_BUILD_DIR="$builds" "$root/scripts/docs.sh"
 
 # The sanitized build compiles the code at -O1 with line tables only (-g1), all the sanitizers'
 # reports need, and the test programs at -O0: with RelWithDebInfo (-O2 -g) it took about three

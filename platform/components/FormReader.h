@@ -1,22 +1,25 @@
-// The form reader: fills a form (the root component) and creates its components from a form text.
-//
-//   object MainForm: TMainForm
-//     Left = 133
-//     Caption = 'It''s a form'#13#10 +
-//       'second line'
-//     Font.Style = [fsBold, fsItalic]
-//     Picture.Data = {
-//       0A0B0C...}
-//     OnCreate = FormCreate
-//     object LythPanel1: TLythPanel
-//       Align = alClient
-//     end
-//   end
-//
-// The text is UTF-8. Values: integers (-12, $FF), strings ('...' with '' for a quote, #nn or #$nn
-// character codes -- Unicode code points, 128..159 as in Windows-1252, a UTF-16 pair joined --
-// written as UTF-8, pieces joined directly or with +), identifiers (True/False, enumeration and
-// colour names, component references, event method names), sets [a, b] and hex data {...}.
+/// @file
+/// The form reader: fills a form (the root component) and creates its components from a form text.
+///
+/// @verbatim
+///   object MainForm: TMainForm
+///     Left = 133
+///     Caption = 'It''s a form'#13#10 +
+///       'second line'
+///     Font.Style = [fsBold, fsItalic]
+///     Picture.Data = {
+///       0A0B0C...}
+///     OnCreate = FormCreate
+///     object LythPanel1: TLythPanel
+///       Align = alClient
+///     end
+///   end
+/// @endverbatim
+///
+/// The text is UTF-8. Values: integers (-12, $FF), strings ('...' with '' for a quote, `#nn` or
+/// `#$nn` character codes -- Unicode code points, 128..159 as in Windows-1252, a UTF-16 pair joined
+/// -- written as UTF-8, pieces joined directly or with +), identifiers (True/False, enumeration and
+/// colour names, component references, event method names), sets [a, b] and hex data {...}.
 #pragma once
 
 #include <cstddef>
@@ -30,13 +33,18 @@
 
 namespace lyth {
 
-// A form text that cannot be read or applied; the message names the source, line and column.
+/// A form text that cannot be read or applied; the message names the source, line and column.
 class EFormError : public EPlatformError {
  public:
+  /// The error of Reason at Pos in Source; the message is "Source:Line:Column: Reason".
   EFormError(const std::string& Source, TTextPos Pos, const std::string& Reason);
+  /// The name of the form text (a file, a resource).
   const std::string& Source() const { return source_; }
+  /// The line of the error, 1-based.
   int Line() const { return pos_.Line; }
+  /// The column of the error, 1-based, in bytes.
   int Column() const { return pos_.Column; }
+  /// What was wrong, without the place.
   const std::string& Reason() const { return reason_; }
 
  private:
@@ -45,29 +53,30 @@ class EFormError : public EPlatformError {
   std::string reason_;
 };
 
-// Reads Text into Root, an existing object of the registered class the text's outer object names
-// (a UTF-8 byte-order mark before it is skipped; objects nest at most kMaxFormDepth deep):
-// sets Root's name and properties; creates each nested object through its registered constructor
-// with Root as owner, hands it the enclosing object (SetParentComponent), names it (SetName), sets
-// Root's field of that name, and applies its property lines in order. csLoading is set on every
-// component while it is read. After the whole text: references and events are resolved, then
-// Loaded runs on Root and on every created component in creation order. The caller raises
-// OnCreate. On any error the created components are destroyed and EFormError (or the error of a
-// Loaded) is raised; Root itself stays with the caller.
+/// Reads Text into Root, an existing object of the registered class the text's outer object names
+/// (a UTF-8 byte-order mark before it is skipped; objects nest at most kMaxFormDepth deep):
+/// sets Root's name and properties; creates each nested object through its registered constructor
+/// with Root as owner, hands it the enclosing object (SetParentComponent), names it (SetName), sets
+/// Root's field of that name, and applies its property lines in order. csLoading is set on every
+/// component while it is read. After the whole text: references and events are resolved, then
+/// Loaded runs on Root and on every created component in creation order. The caller raises
+/// OnCreate. On any error the created components are destroyed and EFormError (or the error of a
+/// Loaded) is raised; Root itself stays with the caller.
 void ReadForm(TComponent* Root, std::string_view Text, const std::string& SourceName);
 
-// The class the outer object of a form text names ("object Name: TClass"), as ReadForm reads it:
-// the name, its line and column, and its byte offset in Text. Name is empty when the text does not
-// begin that way (ReadForm then says what is wrong).
+/// The class the outer object of a form text names ("object Name: TClass"), as ReadForm reads it:
+/// the name, its line and column, and its byte offset in Text. Name is empty when the text does not
+/// begin that way (ReadForm then says what is wrong).
 struct TFormRootClass {
-  std::string Name;
-  TTextPos Pos;
-  std::size_t Offset = 0;
+  std::string Name;        ///< the class name as written, or empty
+  TTextPos Pos;            ///< where the class name stands
+  std::size_t Offset = 0;  ///< the byte offset of the class name in Text
 };
+/// Finds the outer object's class name of Text without reading the rest (see TFormRootClass).
 TFormRootClass FindFormRootClass(std::string_view Text);
 
-// ReadForm on the program's form resource of that name (type "FORM"); EResNotFound when the
-// program has none.
+/// ReadForm on the program's form resource of that name (type "FORM"); EResNotFound when the
+/// program has none.
 void ReadFormResource(TComponent* Root, const std::string& ResourceName);
 
 }  // namespace lyth

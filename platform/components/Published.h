@@ -1,15 +1,18 @@
-// Published properties and the class registry: what a form resource may set, and the classes it
-// may create, by name.
-//
-// Each class is registered once with its base class and its published properties in order:
-//
-//   RegisterClass<TLythShadow, TPersistent>("TLythShadow")
-//       .Property("Blur", &TLythShadow::Blur, &TLythShadow::SetBlur)
-//       .Property("Color", &TLythShadow::Color, &TLythShadow::SetColor, ColorIdents());
-//
-// The kind of a property follows from the C++ types of its getter and setter (see Property).
-// A class inherits the properties of its registered base. Names of classes, properties, enum
-// values and methods match regardless of case.
+/// @file
+/// Published properties and the class registry: what a form resource may set, and the classes it
+/// may create, by name.
+///
+/// Each class is registered once with its base class and its published properties in order:
+///
+/// @code
+///   RegisterClass<TLythShadow, TPersistent>("TLythShadow")
+///       .Property("Blur", &TLythShadow::Blur, &TLythShadow::SetBlur)
+///       .Property("Color", &TLythShadow::Color, &TLythShadow::SetColor, ColorIdents());
+/// @endcode
+///
+/// The kind of a property follows from the C++ types of its getter and setter (see Property).
+/// A class inherits the properties of its registered base. Names of classes, properties, enum
+/// values and methods match regardless of case.
 #pragma once
 
 #include <any>
@@ -31,111 +34,124 @@
 
 namespace lyth {
 
-// A place in a form text, 1-based.
+/// A place in a form text, 1-based.
 struct TTextPos {
-  int Line = 0;
-  int Column = 0;
+  int Line = 0;    ///< the line, from 1 (0: no place)
+  int Column = 0;  ///< the column in bytes, from 1
 };
 
+/// An identifier of a form text (a member of a set) with its place.
 struct TFormIdent {
-  std::string Name;
-  TTextPos Pos;
+  std::string Name;  ///< the identifier as written
+  TTextPos Pos;      ///< where it stands
 };
 
-// The value of one property line of a form text, as read.
+/// The value of one property line of a form text, as read.
 struct TFormValue {
+  /// What kind of value a line holds: a number, a string, an identifier, a set [a, b] or binary
+  /// data {...}.
   enum TKind { vaInteger, vaString, vaIdent, vaSet, vaBinary };
-  TKind Kind = vaInteger;
-  std::int64_t Integer = 0;
-  bool Hex = false;               // the integer was written as $hex
-  std::string Text;               // the characters of a string, or the identifier
-  std::vector<TFormIdent> Items;  // the members of a set
-  std::vector<Byte> Bytes;        // binary data
-  TTextPos Pos;
+  TKind Kind = vaInteger;         ///< which of the fields below holds the value
+  std::int64_t Integer = 0;       ///< the number of an integer value
+  bool Hex = false;               ///< the integer was written as $hex
+  std::string Text;               ///< the characters of a string, or the identifier
+  std::vector<TFormIdent> Items;  ///< the members of a set
+  std::vector<Byte> Bytes;        ///< binary data
+  TTextPos Pos;                   ///< where the value begins
 };
 
-// A value that does not suit its property. The form reader adds the source and the place (At, or
-// the value's own place when At is unset).
+/// A value that does not suit its property. The form reader adds the source and the place (At, or
+/// the value's own place when At is unset).
 class EPropertyError : public EPlatformError {
  public:
+  /// The error Message, at At when it is known.
   explicit EPropertyError(const std::string& Message, TTextPos At = {})
       : EPlatformError(Message), At(At) {}
-  TTextPos At;
+  TTextPos At;  ///< the place of the error; unset (Line 0) when it is the value's own place
 };
 
-// Values that are resolved after the whole form has been read: component references and events.
+/// Values that are resolved after the whole form has been read: component references and events.
 class TFormFixups {
  public:
   virtual ~TFormFixups() = default;
-  // Value is an identifier: "Owner" (the root), "nil", or the name of a component of the root.
-  // Assign receives the component, or nullptr for nil; it returns false when the component is
-  // not of the class Type.
+  /// Value is an identifier: "Owner" (the root), "nil", or the name of a component of the root.
+  /// Assign receives the component, or nullptr for nil; it returns false when the component is
+  /// not of the class Type.
   virtual void AddReference(const TFormValue& Value, std::type_index Type,
                             std::function<bool(TComponent*)> Assign) = 0;
-  // Value is an identifier naming a published method of the root's class, or "nil". Type is the
-  // event's type (TNotifyEvent, TMouseEvent ...); the method must have the matching parameters.
-  // Assign receives the bound handler as a std::any holding a value of Type, or an empty
-  // std::any for nil.
+  /// Value is an identifier naming a published method of the root's class, or "nil". Type is the
+  /// event's type (TNotifyEvent, TMouseEvent ...); the method must have the matching parameters.
+  /// Assign receives the bound handler as a std::any holding a value of Type, or an empty
+  /// std::any for nil.
   virtual void AddEvent(const TFormValue& Value, std::type_index Type,
                         std::function<void(const std::any&)> Assign) = 0;
 };
 
-// Identifiers an integer property accepts besides numbers.
+/// Identifiers an integer property accepts besides numbers.
 struct TIdentMapEntry {
-  const char* Name;
-  std::int64_t Value;
+  const char* Name;    ///< the identifier (static text)
+  std::int64_t Value;  ///< the number it stands for
 };
+/// A table of identifiers an integer property accepts (ColorIdents(), CharsetIdents()).
 struct TIdentMap {
-  std::span<const TIdentMapEntry> Entries;
+  std::span<const TIdentMapEntry> Entries;  ///< the identifiers and their numbers (static data)
 };
-// Every cl* colour name (clBlack ... clWhite, clNone, clDefault and the system colours).
+/// Every cl* colour name (clBlack ... clWhite, clNone, clDefault and the system colours).
 const TIdentMap& ColorIdents();
-// ANSI_CHARSET, DEFAULT_CHARSET, SYMBOL_CHARSET.
+/// ANSI_CHARSET, DEFAULT_CHARSET, SYMBOL_CHARSET.
 const TIdentMap& CharsetIdents();
-// Looks a name up in a map (regardless of case).
+/// Looks a name up in a map (regardless of case).
 const TIdentMapEntry* FindIdent(const TIdentMap& Map, std::string_view Name);
-// The colour of a cl* name; false for an unknown name.
+/// The colour of a cl* name; false for an unknown name.
 bool IdentToColor(std::string_view Name, TColor& Color);
 
+/// The kinds of published properties, by how the form reader reads their values (see
+/// TClassBuilder::Property).
 enum class TPropKind { Integer, Boolean, String, Enum, Set, Object, Binary, Reference, Event };
 
+/// One published property of a registered class.
 struct TPropInfo {
-  std::string Name;
-  TPropKind Kind = TPropKind::Integer;
-  // Every kind but Object: converts the form value and stores it (through the writer, or into
-  // the field). References and events are handed to the fixups.
+  std::string Name;                     ///< the name form texts use
+  TPropKind Kind = TPropKind::Integer;  ///< how its value is read
+  /// Every kind but Object: converts the form value and stores it (through the writer, or into
+  /// the field). References and events are handed to the fixups.
   std::function<void(TObject& Instance, const TFormValue& Value, TFormFixups& Fixups)> Write;
-  // Object properties: the sub-object (never replaced), and the class the getter declares.
+  /// Object properties: the sub-object (never replaced), and the class the getter declares.
   std::function<TPersistent*(TObject& Instance)> GetObject;
+  /// The declared class of an Object property's sub-object.
   std::type_index ObjectType = typeid(void);
 };
 
-// A published method of a form class, the target of an event: void Method(TObject* Sender, ...).
+/// A published method of a form class, the target of an event: void Method(TObject* Sender, ...).
 struct TMethodInfo {
-  std::string Name;
-  // The event type the method fits: std::function<void(TObject*, the method's parameters...)>.
+  std::string Name;  ///< the name events are bound by in form texts
+  /// The event type the method fits: std::function<void(TObject*, the method's parameters...)>.
   std::type_index Type = typeid(TNotifyEvent);
-  // The method bound to Self, as a std::any holding a value of Type.
+  /// The method bound to Self, as a std::any holding a value of Type.
   std::function<std::any(TObject& Self)> Bind;
 };
 
-// A component field of a form class, filled with the form's component of the same name.
+/// A component field of a form class, filled with the form's component of the same name.
 struct TFieldInfo {
-  std::string Name;
-  std::type_index Type = typeid(void);
-  // Stores the component (or nullptr); false when it is not of class Type.
+  std::string Name;                     ///< the component name, and the field's name
+  std::type_index Type = typeid(void);  ///< the class the field holds
+  /// Stores the component (or nullptr); false when it is not of class Type.
   std::function<bool(TObject& Self, TComponent* Value)> Set;
 };
 
+/// A registered enumeration: its name and its identifiers with their values (RegisterEnum).
 class TEnumInfo {
  public:
+  /// The enumeration Name with its identifiers and values.
   TEnumInfo(std::string Name, std::vector<std::pair<std::string, int>> Values)
       : name_(std::move(Name)), values_(std::move(Values)) {}
+  /// The enumeration's name ("TAlign").
   const std::string& Name() const { return name_; }
+  /// The identifiers and their values, in registration order.
   const std::vector<std::pair<std::string, int>>& Values() const { return values_; }
-  // The value of an identifier (regardless of case); false when there is none.
+  /// The value of an identifier (regardless of case); false when there is none.
   bool Find(std::string_view Ident, int& Value) const;
-  // The identifier of a value, or an empty string.
+  /// The identifier of a value, or an empty string.
   std::string NameOf(int Value) const;
 
  private:
@@ -143,38 +159,53 @@ class TEnumInfo {
   std::vector<std::pair<std::string, int>> values_;
 };
 
+/// A registered class: its name, C++ type, base class, published properties, methods and
+/// component fields, and its virtual constructor. Made by RegisterClass; lives as long as the
+/// program.
 class TClassInfo {
  public:
+  /// Makes a new component of the class owned by its argument.
   using TFactory = TComponent* (*)(TComponent& AOwner);
 
+  /// A class named Name for the C++ type Type derived from BaseType; Factory may be nullptr (a
+  /// class that cannot be created by name). RegisterClass makes these.
   TClassInfo(std::string Name, std::type_index Type, std::type_index BaseType, TFactory Factory)
       : name_(std::move(Name)), type_(Type), baseType_(BaseType), factory_(Factory) {}
 
+  /// The registered name ("TLythLabel").
   const std::string& Name() const { return name_; }
+  /// The C++ type.
   std::type_index Type() const { return type_; }
-  // The registered base class; nullptr for the root of the hierarchy. Raises EPlatformError when
-  // the base was never registered.
+  /// The registered base class; nullptr for the root of the hierarchy. Raises EPlatformError when
+  /// the base was never registered.
   const TClassInfo* Parent() const;
+  /// True when this class is Other or derives from it.
   bool InheritsFrom(const TClassInfo& Other) const;
 
-  // The class's own published properties in declaration order; Properties() lists the inherited
-  // ones first.
+  /// The class's own published properties in declaration order; Properties() lists the inherited
+  /// ones first.
   const std::vector<TPropInfo>& OwnProperties() const { return props_; }
+  /// The published properties, the inherited ones first (pointers into the registry).
   std::vector<const TPropInfo*> Properties() const;
-  // Own or inherited, regardless of case; nullptr when there is none.
+  /// Own or inherited, regardless of case; nullptr when there is none.
   const TPropInfo* FindProperty(std::string_view Name) const;
+  /// A published method of this class or a base (regardless of case); nullptr when there is none.
   const TMethodInfo* FindMethod(std::string_view Name) const;
-  // Own and inherited component fields.
+  /// Own and inherited component fields.
   std::vector<const TFieldInfo*> Fields() const;
 
-  // A component class with a public constructor taking the owner.
+  /// A component class with a public constructor taking the owner.
   bool CanCreate() const { return factory_ != nullptr; }
-  // The virtual constructor: a new component of this class owned by AOwner. Raises EPlatformError
-  // for a class that cannot be created by name.
+  /// The virtual constructor: a new component of this class owned by AOwner. Raises EPlatformError
+  /// for a class that cannot be created by name.
   TComponent* CreateComponent(TComponent& AOwner) const;
 
+  /// Adds a published property (TClassBuilder does this). Raises EPlatformError when the class has
+  /// one of that name already.
   void AddProperty(TPropInfo Prop);
+  /// Adds a published method (TClassBuilder::Method).
   void AddMethod(TMethodInfo Method);
+  /// Adds a component field (TClassBuilder::ComponentField).
   void AddField(TFieldInfo Field);
 
  private:
@@ -187,19 +218,24 @@ class TClassInfo {
   std::vector<TFieldInfo> fields_;
 };
 
-// Lookups. The platform's own classes (TPersistent, TComponent, TFont, TBitmap ...) are
-// registered on the first lookup.
+/// Lookups. The platform's own classes (TPersistent, TComponent, TFont, TBitmap ...) are
+/// registered on the first lookup.
+/// The registered class of that name (regardless of case), or nullptr.
 const TClassInfo* FindClass(std::string_view Name);
+/// The registered class of that C++ type, or nullptr.
 const TClassInfo* FindClassInfo(std::type_index Type);
+/// The registered class of the C++ type T, or nullptr.
 template <typename T>
 const TClassInfo* ClassInfoOf() {
   return FindClassInfo(typeid(T));
 }
-// The registered class of the object's dynamic type, or nullptr.
+/// The registered class of the object's dynamic type, or nullptr.
 const TClassInfo* ClassInfoOf(const TObject& Object);
-// The registered class name of the object's dynamic type, or its C++ type name.
+/// The registered class name of the object's dynamic type, or its C++ type name.
 std::string ClassNameOf(const TObject& Object);
+/// The registered class name of a C++ type, or the type's own name.
 std::string ClassNameOf(std::type_index Type);
+/// The registered enumeration of a C++ enumeration type, or nullptr.
 const TEnumInfo* FindEnum(std::type_index Type);
 
 namespace detail {
@@ -209,8 +245,8 @@ TClassInfo& AddClass(std::string Name, std::type_index Type, std::type_index Bas
 void AddEnum(std::type_index Type, std::string Name,
              std::vector<std::pair<std::string, int>> Values);
 
-// Conversions of form values; each raises EPropertyError for a value that does not fit.
-// Hex integers may give the bit pattern of a signed type (Bits wide).
+/// Conversions of form values; each raises EPropertyError for a value that does not fit.
+/// Hex integers may give the bit pattern of a signed type (Bits wide).
 std::int64_t ReadInteger(const TFormValue& V, std::int64_t Min, std::int64_t Max, int Bits,
                          const TIdentMap* Idents);
 bool ReadBoolean(const TFormValue& V);
@@ -226,7 +262,7 @@ struct TSetOf<TSet<E>> : std::true_type {
   using Enum = E;
 };
 
-// Event types: std::function<void(TObject* Sender, ...)>.
+/// Event types: std::function<void(TObject* Sender, ...)>.
 template <typename V>
 struct TEventOf : std::false_type {};
 template <typename... A>
@@ -240,7 +276,7 @@ template <typename V>
 constexpr bool kIsObjectPtr = std::is_pointer_v<V>&& std::is_base_of_v<TPersistent, TPointee<V>> &&
                               !std::is_base_of_v<TComponent, TPointee<V>>;
 
-// An owned sub-object held in a field.
+/// An owned sub-object held in a field.
 template <typename V>
 struct TOwned : std::false_type {};
 template <typename P, typename D>
@@ -248,7 +284,7 @@ struct TOwned<std::unique_ptr<P, D>> : std::bool_constant<std::is_base_of_v<TPer
   using Pointee = P;
 };
 
-// Readers: member functions R () [const] [noexcept], or a data member R C::*.
+/// Readers: member functions R () [const] [noexcept], or a data member R C::*.
 template <typename G>
 struct TGetter;
 template <typename C, typename R>
@@ -270,7 +306,7 @@ requires(!std::is_function_v<R>) struct TGetter<R C::*> {
   static constexpr bool kField = true;
 };
 
-// Writers: void (V) [noexcept].
+/// Writers: void (V) [noexcept].
 template <typename S>
 struct TSetter;
 template <typename C, typename V>
@@ -305,7 +341,7 @@ constexpr TPropKind KindOf() {
                   "a TPersistent pointer (sub-object)");
 }
 
-// A writer for a value property of type V stored by Store(T&, V).
+/// A writer for a value property of type V stored by Store(T&, V).
 template <typename T, typename V, typename Store>
 auto MakeWriter(Store store, const TIdentMap* idents) {
   return [store, idents](TObject& object, const TFormValue& value, TFormFixups& fixups) {
@@ -347,35 +383,36 @@ TComponent* Construct(TComponent& owner) {
 
 }  // namespace detail
 
-// Adds properties, methods and fields to a registered class.
+/// Adds properties, methods and fields to a registered class.
 template <typename T>
 class TClassBuilder {
  public:
+  /// Adds to Info, which outlives the builder (RegisterClass makes builders).
   explicit TClassBuilder(TClassInfo& Info) : info_(&Info) {}
 
-  // A property read by Getter and written by Setter (member functions of T or of a base of T).
-  // By the writer's parameter type:
-  //   bool, int8/16/32, uint8/16 ... — Boolean, Integer (range-checked against the type)
-  //   std::string — String;  an enumeration E — Enum (names from RegisterEnum<E>)
-  //   TSet<E> — Set;  std::function<void(TObject*, ...)> (TNotifyEvent ...) — Event (bound to a
-  //                published method of the root's class with the same parameters)
-  //   C* with C a TComponent — Reference (resolved after the whole form is read)
-  //   P* with P a TPersistent, not a TComponent — Object (a sub-object reached through Getter;
-  //                                                the writer is never used by the form reader)
+  /// A property read by Getter and written by Setter (member functions of T or of a base of T).
+  /// By the writer's parameter type:
+  /// - bool, int8/16/32, uint8/16 ... — Boolean, Integer (range-checked against the type);
+  /// - std::string — String; an enumeration E — Enum (names from RegisterEnum<E>);
+  /// - TSet<E> — Set; std::function<void(TObject*, ...)> (TNotifyEvent ...) — Event (bound to a
+  ///   published method of the root's class with the same parameters);
+  /// - C* with C a TComponent — Reference (resolved after the whole form is read);
+  /// - P* with P a TPersistent, not a TComponent — Object (a sub-object reached through Getter;
+  ///   the writer is never used by the form reader).
   template <typename G, typename S>
   TClassBuilder& Property(std::string Name, G Getter, S Setter) {
     return Add<G, S>(std::move(Name), Getter, Setter, nullptr);
   }
-  // An integer property that also accepts the identifiers of Idents (ColorIdents(), ...).
+  /// An integer property that also accepts the identifiers of Idents (ColorIdents(), ...).
   template <typename G, typename S>
   TClassBuilder& Property(std::string Name, G Getter, S Setter, const TIdentMap& Idents) {
     static_assert(std::is_integral_v<typename detail::TSetter<S>::Value>,
                   "identifier maps are for integer properties");
     return Add<G, S>(std::move(Name), Getter, Setter, &Idents);
   }
-  // A sub-object read by a getter (P* Getter()) or held in a field (P* or std::unique_ptr<P>),
-  // or a property stored straight into a field of any of the types above (a plain field without
-  // writer).
+  /// A sub-object read by a getter (P* Getter()) or held in a field (P* or std::unique_ptr<P>),
+  /// or a property stored straight into a field of any of the types above (a plain field without
+  /// writer).
   template <typename G>
   TClassBuilder& Property(std::string Name, G GetterOrField) {
     using Get = detail::TGetter<G>;
@@ -395,7 +432,7 @@ class TClassBuilder {
     }
     return *this;
   }
-  // An integer field that also accepts the identifiers of Idents.
+  /// An integer field that also accepts the identifiers of Idents.
   template <typename G>
   TClassBuilder& Property(std::string Name, G Field, const TIdentMap& Idents) {
     using Get = detail::TGetter<G>;
@@ -405,7 +442,7 @@ class TClassBuilder {
     AddValue<V>(std::move(Name), store, &Idents);
     return *this;
   }
-  // Binary data ({...} in the form text) handed to Load(T&, std::span<const Byte>).
+  /// Binary data ({...} in the form text) handed to Load(T&, std::span<const Byte>).
   template <typename F>
   TClassBuilder& Binary(std::string Name, F Load) {
     TPropInfo prop;
@@ -417,8 +454,8 @@ class TClassBuilder {
     info_->AddProperty(std::move(prop));
     return *this;
   }
-  // A published method that events of a form of this class can be bound to by name: events of
-  // the type std::function<void(TObject*, A...)>.
+  /// A published method that events of a form of this class can be bound to by name: events of
+  /// the type std::function<void(TObject*, A...)>.
   template <typename C, typename... A>
   TClassBuilder& Method(std::string Name, void (C::*Handler)(TObject* Sender, A...)) {
     static_assert(std::is_base_of_v<C, T>);
@@ -431,8 +468,8 @@ class TClassBuilder {
                       }});
     return *this;
   }
-  // A field of a form class that the reader fills with the component of the same name, right
-  // after that component is named. Every registered field must find its component.
+  /// A field of a form class that the reader fills with the component of the same name, right
+  /// after that component is named. Every registered field must find its component.
   template <typename C, typename M>
   TClassBuilder& ComponentField(std::string Name, C* M::*Field) {
     static_assert(std::is_base_of_v<M, T> && std::is_base_of_v<TComponent, C>);
@@ -445,6 +482,7 @@ class TClassBuilder {
     return *this;
   }
 
+  /// The class being built.
   TClassInfo& Info() const { return *info_; }
 
  private:
@@ -490,9 +528,9 @@ class TClassBuilder {
   TClassInfo* info_;
 };
 
-// Registers class T, derived from the registered class Base, under Name. A component class with a
-// public constructor T(TComponent* AOwner) can be created by name. Raises EPlatformError when the
-// name or the type is registered already.
+/// Registers class T, derived from the registered class Base, under Name. A component class with a
+/// public constructor T(TComponent* AOwner) can be created by name. Raises EPlatformError when the
+/// name or the type is registered already.
 template <typename T, typename Base>
 TClassBuilder<T> RegisterClass(std::string Name) {
   static_assert(std::is_base_of_v<Base, T> && std::is_base_of_v<TObject, Base>);
@@ -503,8 +541,10 @@ TClassBuilder<T> RegisterClass(std::string Name) {
   return TClassBuilder<T>(detail::AddClass(std::move(Name), typeid(T), typeid(Base), factory));
 }
 
-// Registers the identifiers of an enumeration, for Enum and Set properties:
-//   RegisterEnum<TAlign>("TAlign", {{"alNone", alNone}, {"alTop", alTop}, ...});
+/// Registers the identifiers of an enumeration, for Enum and Set properties:
+/// @code
+///   RegisterEnum<TAlign>("TAlign", {{"alNone", alNone}, {"alTop", alTop}, ...});
+/// @endcode
 template <typename E>
 void RegisterEnum(std::string Name, std::initializer_list<std::pair<const char*, E>> Values) {
   static_assert(std::is_enum_v<E>);
@@ -513,8 +553,8 @@ void RegisterEnum(std::string Name, std::initializer_list<std::pair<const char*,
   detail::AddEnum(typeid(E), std::move(Name), std::move(values));
 }
 
-// The registrations of the platform's own classes (called on the first lookup).
+/// The registrations of the platform's own classes (called on the first lookup).
 void RegisterComponentClasses();
-void RegisterGraphicsClasses();
+void RegisterGraphicsClasses();  ///< TFont, TBrush, TPen, TBitmap, TIcon and their enumerations
 
 }  // namespace lyth

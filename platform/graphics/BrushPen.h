@@ -1,4 +1,5 @@
-// Fill and line attributes: the brush and the pen with their styles.
+/// @file
+/// Fill and line attributes: the brush and the pen with their styles.
 #pragma once
 
 #include "platform/base/Persistent.h"
@@ -6,15 +7,22 @@
 
 namespace lyth {
 
+/// How a brush fills: bsSolid with its colour, bsClear not at all.
 enum TBrushStyle { bsSolid, bsClear };
 
+/// The fill of shapes and of the cell behind text; white and solid when new.
 class TBrush : public TPersistent {
  public:
   void Assign(const TPersistent* Source) override;
+  /// The fill colour (any TColor; system colours resolve when drawn).
   TColor Color() const { return color_; }
+  /// Sets the fill colour; raises OnChange when it changes.
   void SetColor(TColor Value);
+  /// Whether the brush fills.
   TBrushStyle Style() const { return style_; }
+  /// Sets the style; raises OnChange when it changes.
   void SetStyle(TBrushStyle Value);
+  /// Raised after each change, with the brush as sender.
   TNotifyEvent OnChange;
 
  private:
@@ -22,17 +30,26 @@ class TBrush : public TPersistent {
   TBrushStyle style_ = bsSolid;
 };
 
+/// How a pen draws lines and outlines: psSolid with its colour, psClear not at all.
 enum TPenStyle { psSolid, psClear };
 
+/// Lines and the outlines of shapes; black, solid and one pixel wide when new.
 class TPen : public TPersistent {
  public:
   void Assign(const TPersistent* Source) override;
+  /// The line colour.
   TColor Color() const { return color_; }
+  /// Sets the line colour; raises OnChange when it changes.
   void SetColor(TColor Value);
+  /// Whether the pen draws.
   TPenStyle Style() const { return style_; }
+  /// Sets the style; raises OnChange when it changes.
   void SetStyle(TPenStyle Value);
+  /// The line width in pixels (at least 1).
   int Width() const { return width_; }
+  /// Sets the width; a value below 1 is 1. Raises OnChange when it changes.
   void SetWidth(int Value);
+  /// Raised after each change, with the pen as sender.
   TNotifyEvent OnChange;
 
  private:

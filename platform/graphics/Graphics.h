@@ -1,4 +1,5 @@
-// Bitmaps, fonts, brushes, pens and the canvas that draws with them, with the base types they use.
+/// @file
+/// Bitmaps, fonts, brushes, pens and the canvas that draws with them, with the base types they use.
 #pragma once
 
 #include "platform/base/Errors.h"

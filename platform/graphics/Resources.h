@@ -1,4 +1,5 @@
-// Resources embedded in the program by the build: bitmaps and form resources, found by name.
+/// @file
+/// Resources embedded in the program by the build: bitmaps and form resources, found by name.
 #pragma once
 
 #include <cstddef>
@@ -9,18 +10,20 @@
 
 namespace lyth {
 
+/// One resource the build embedded in the program: bytes of a type and a name. The strings and
+/// the bytes are static data of the program.
 struct TResource {
-  const char* Name;  // as given at build time
-  const char* Type;  // "BITMAP", "FORM", ...
-  const unsigned char* Data;
-  std::size_t Size;
+  const char* Name;           ///< as given at build time
+  const char* Type;           ///< "BITMAP", "FORM", ...
+  const unsigned char* Data;  ///< the resource's bytes (not owned, never freed)
+  std::size_t Size;           ///< bytes at Data
 };
 
-// Adds a resource to the program's table; called by the code the build generates.
+/// Adds a resource to the program's table; called by the code the build generates.
 void RegisterResource(const TResource& Resource);
-// Finds a resource by type and name, both regardless of case; nullptr when there is none.
+/// Finds a resource by type and name, both regardless of case; nullptr when there is none.
 const TResource* FindResource(std::string_view Type, std::string_view Name);
-// Like FindResource, but raises EResNotFound naming the resource.
+/// Like FindResource, but raises EResNotFound naming the resource.
 const TResource& RequireResource(std::string_view Type, std::string_view Name);
 
 }  // namespace lyth

@@ -1,0 +1,33 @@
+# The API reference (included from cmake/Install.cmake): with LYTH_DOCS=ON the build runs Doxygen
+# over the public headers (docs/Doxyfile.in) into <build>/docs/html, and the install puts it in
+# ${CMAKE_INSTALL_DOCDIR}/html as the component "doc".
+#
+# Here a warning is shown, not an error, so that another Doxygen version cannot break a user's
+# or a packager's build; scripts/docs.sh, which CI runs, fails on any warning.
+
+option(LYTH_DOCS "Build the API reference with Doxygen and install it" OFF)
+if(NOT LYTH_DOCS)
+  return()
+endif()
+
+find_package(Doxygen REQUIRED)
+
+set(LYTH_DOCS_SOURCE ${PROJECT_SOURCE_DIR})
+set(LYTH_DOCS_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
+set(LYTH_DOCS_VERSION ${LYTH_VERSION})
+set(LYTH_DOCS_WARN_AS_ERROR NO)
+configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${LYTH_DOCS_OUTPUT}/Doxyfile @ONLY)
+
+file(GLOB_RECURSE lyth_docs_inputs CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/raster/*.h
+  ${PROJECT_SOURCE_DIR}/classes/*.h ${PROJECT_SOURCE_DIR}/controls/*.h)
+add_custom_command(
+  OUTPUT ${LYTH_DOCS_OUTPUT}/html/index.html
+  COMMAND ${CMAKE_COMMAND} -E remove_directory ${LYTH_DOCS_OUTPUT}/html
+  COMMAND Doxygen::doxygen ${LYTH_DOCS_OUTPUT}/Doxyfile
+  DEPENDS ${LYTH_DOCS_OUTPUT}/Doxyfile ${PROJECT_SOURCE_DIR}/docs/api-main.md ${lyth_docs_inputs}
+  COMMENT "API reference (Doxygen)"
+  VERBATIM)
+add_custom_target(lyth_docs ALL DEPENDS ${LYTH_DOCS_OUTPUT}/html/index.html)
+
+install(DIRECTORY ${LYTH_DOCS_OUTPUT}/html/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html COMPONENT doc)
