@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/Main.h"
+#include "platform/components/FormReader.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Png.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -283,8 +284,6 @@ TEST_F(LythPreview, BadFormFilesAreReportedAtTheirPlace) {
        "unknown class TNoSuchButton"},
       {"unknown property", "object F: TForm\n  Colour = clRed\nend\n", "2:3",
        "unknown property Colour"},
-      {"unknown form class", "object F: TNoSuchForm\nend\n", "1:11",
-       "unknown form class TNoSuchForm"},
       {"a component as the form", "object F: TLythPanel\nend\n", "1:11",
        "TLythPanel is not a form class"},
       {"missing picture",
@@ -340,6 +339,90 @@ TEST_F(LythPreview, APlainFormsEventBindingsAreReportedAndLeftOut) {
   ASSERT_EQ(p.Height, 100);
   EXPECT_EQ(std::vector<std::uint8_t>(p.Rgb.begin(), p.Rgb.begin() + 3),
             (std::vector<std::uint8_t>{255, 0, 0}));
+}
+
+// What the program says of Text as its form of class TForm: "file:line:column: reason", or "".
+std::string ProgramsError(const std::string& Text, const std::string& Source) {
+  RegisterMainForm();
+  SetBackend(std::make_unique<THeadlessBackend>());
+  std::string error;
+  {
+    TForm form(nullptr);
+    try {
+      ReadForm(&form, Text, Source);
+    } catch (const EFormError& e) {
+      error = Source + ":" + std::to_string(e.Line()) + ":" + std::to_string(e.Column()) + ": " +
+              e.Reason();
+    }
+  }
+  Application->Reset();
+  SetBackend(nullptr);
+  return error;
+}
+
+TEST_F(LythPreview, EventsAPlainFormCannotHaveAreTheProgramsErrors) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+  };
+  const std::string button = "object Form1: TForm\n  object Button1: TLythButton\n";
+  const TCase cases[] = {
+      {"an event the form does not publish", "object Form1: TForm\n  OnFooBar = X\nend\n"},
+      {"an event the form does not publish, unbound",
+       "object Form1: TForm\n  OnFooBar = nil\nend\n"},
+      {"an event the button does not publish",
+       button + "    OnFooBar = Button1Click\n  end\nend\n"},
+      {"an event of a property that is no object",
+       button + "    Hint.OnChange = Button1Click\n  end\nend\n"},
+      {"a string for a method", button + "    OnClick = 'Button1Click'\n  end\nend\n"},
+      {"a bad line after a skipped binding",
+       button + "    OnClick = Button1Click\n    Left = 'ten'\n  end\nend\n"},
+      {"a form of the program's own class",
+       "object ToolForm: TToolForm\n  OnFooBar = ToolFormFoo\nend\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string form = Write("events.lfm", c.Text);
+    std::string asForm = c.Text;
+    if (const std::size_t at = asForm.find("TToolForm"); at != std::string::npos)
+      asForm.replace(at, 9, "TForm    ");
+    const std::string expected = ProgramsError(asForm, form);
+    ASSERT_NE(expected, "");
+    const TProgramResult r = Preview({form, "-o", File("events.png")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, expected + "\n");
+    EXPECT_FALSE(std::filesystem::exists(File("events.png")));
+  }
+}
+
+TEST_F(LythPreview, AFormOfAClassOfItsOwnIsShownAsAPlainForm) {
+  struct TCase {
+    const char* Class;
+    const char* Column;  // of the class name
+  };
+  // Longer and shorter names than TForm.
+  for (const TCase& c : {TCase{"TToolForm", "18"}, TCase{"TX", "18"}}) {
+    SCOPED_TRACE(c.Class);
+    const std::string form = Write("tool.lfm", std::string("object ToolForm: ") + c.Class +
+                                                   "\n"
+                                                   "  ClientWidth = 60\n"
+                                                   "  ClientHeight = 40\n"
+                                                   "  BorderStyle = bsNone\n"
+                                                   "  Color = clBlue\n"
+                                                   "  OnCreate = ToolFormCreate\n"
+                                                   "end\n");
+    const TProgramResult r = Preview({form, "-o", File("tool.png")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, form + ":1:" + c.Column + ": " + c.Class +
+                         " is a class lyth-preview does not know: shown as a plain TForm\n" + form +
+                         ":6:3: OnCreate = ToolFormCreate ignored: a plain TForm has no event "
+                         "methods\n");
+    const TPng p = LoadPng(File("tool.png"));
+    ASSERT_EQ(p.Width, 60);
+    ASSERT_EQ(p.Height, 40);
+    EXPECT_EQ(std::vector<std::uint8_t>(p.Rgb.begin(), p.Rgb.begin() + 3),
+              (std::vector<std::uint8_t>{0, 0, 255}));
+  }
 }
 
 TEST_F(LythPreview, NamesThatAreNoShowingControlAreErrors) {

@@ -410,7 +410,8 @@ class TParser {
 
 class TLoader final : public TFormFixups {
  public:
-  TLoader(TComponent& root, const std::string& source) : root_(root), source_(source) {}
+  TLoader(TComponent& root, const std::string& source, const TFormReadOptions& options)
+      : root_(root), source_(source), options_(options) {}
 
   void Load(const TFormObject& form) {
     rootClass_ = ClassInfoOf(root_);
@@ -446,13 +447,13 @@ class TLoader final : public TFormFixups {
   void AddReference(const TFormValue& Value, std::type_index Type,
                     std::function<bool(TComponent*)> Assign) override {
     if (Value.Kind != TFormValue::vaIdent) throw EPropertyError("component name or Owner expected");
-    fixups_.push_back({Value, where_, Type, std::move(Assign), nullptr});
+    fixups_.push_back({Value, where_, Type, std::move(Assign), nullptr, {}});
   }
 
   void AddEvent(const TFormValue& Value, std::type_index Type,
                 std::function<void(const std::any&)> Assign) override {
     if (Value.Kind != TFormValue::vaIdent) throw EPropertyError("event method name expected");
-    fixups_.push_back({Value, where_, Type, nullptr, std::move(Assign)});
+    fixups_.push_back({Value, where_, Type, nullptr, std::move(Assign), written_});
   }
 
  private:
@@ -462,6 +463,7 @@ class TLoader final : public TFormFixups {
     std::type_index Type;
     std::function<bool(TComponent*)> Reference;
     std::function<void(const std::any&)> Event;
+    TFormIdent Property;  // the property's path as written, at its first name
   };
 
   [[noreturn]] void Fail(TTextPos pos, const std::string& reason) const {
@@ -543,6 +545,9 @@ class TLoader final : public TFormFixups {
         Fail(segment.Pos, "property " + path + " of class " + targetClass->Name() +
                               " is an object: set its own properties (" + path + ".Name = ...)");
       where_ = "property " + path + " of " + objectName;
+      written_ = {std::string(), prop.Path.front().Pos};
+      for (std::size_t k = 0; k < prop.Path.size(); ++k)
+        written_.Name += (k ? "." : "") + prop.Path[k].Name;
       try {
         info->Write(*target, prop.Value, *this);
       } catch (const EPropertyError& e) {
@@ -572,6 +577,10 @@ class TLoader final : public TFormFixups {
           continue;
         }
         const TMethodInfo* method = rootClass_->FindMethod(name);
+        if (!method && options_.UnboundEvents) {
+          options_.UnboundEvents->push_back({f.Property.Pos, f.Property.Name, f.Value.Pos, name});
+          continue;
+        }
         if (!method)
           Fail(f.Value.Pos, "unknown event method " + name + " for " + f.Where + ": " +
                                 rootClass_->Name() + " has no published method of that name");
@@ -597,17 +606,24 @@ class TLoader final : public TFormFixups {
   const std::string& source_;
   const TClassInfo* rootClass_ = nullptr;
   std::vector<TComponent*> loaded_;  // root first, then in creation order
+  const TFormReadOptions& options_;
   std::vector<TFixup> fixups_;
   std::string where_;
+  TFormIdent written_;  // the property being written, for its events
 };
 
 }  // namespace
 
 void ReadForm(TComponent* Root, std::string_view Text, const std::string& SourceName) {
+  ReadForm(Root, Text, SourceName, TFormReadOptions());
+}
+
+void ReadForm(TComponent* Root, std::string_view Text, const std::string& SourceName,
+              const TFormReadOptions& Options) {
   if (!Root) throw EPlatformError("no form to read " + SourceName + " into");
   // The whole text is parsed before anything is created: syntax errors build nothing.
   const std::unique_ptr<TFormObject> form = TParser(Text, SourceName).ParseForm();
-  TLoader loader(*Root, SourceName);
+  TLoader loader(*Root, SourceName, Options);
   const int count = Root->ComponentCount();
   try {
     loader.Load(*form);

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/Errors.h"
 #include "platform/base/Types.h"
@@ -63,6 +64,27 @@ class EFormError : public EPlatformError {
 /// OnCreate. On any error the created components are destroyed and EFormError (or the error of a
 /// Loaded) is raised; Root itself stays with the caller.
 void ReadForm(TComponent* Root, std::string_view Text, const std::string& SourceName);
+
+/// An event binding naming a method that the root's class does not publish (see
+/// TFormReadOptions).
+struct TUnboundEvent {
+  TTextPos Pos;          ///< where the property's first name stands
+  std::string Property;  ///< the property as written, e.g. "OnClick" or "Caption.OnChange"
+  TTextPos MethodPos;    ///< where the method's name stands
+  std::string Method;    ///< the method's name as written
+};
+
+/// How ReadForm treats a form text, for tools that read a form without the program's code behind
+/// it (a designer's preview).
+struct TFormReadOptions {
+  /// When set, an event bound to a method the root's class does not publish is left unbound and
+  /// noted here, in text order, instead of failing; everything else is read and refused as
+  /// without options.
+  std::vector<TUnboundEvent>* UnboundEvents = nullptr;
+};
+/// ReadForm above, with the options of a tool: see TFormReadOptions.
+void ReadForm(TComponent* Root, std::string_view Text, const std::string& SourceName,
+              const TFormReadOptions& Options);
 
 /// The class the outer object of a form text names ("object Name: TClass"), as ReadForm reads it:
 /// the name, its line and column, and its byte offset in Text. Name is empty when the text does not

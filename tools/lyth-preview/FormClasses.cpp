@@ -75,11 +75,11 @@ class TFormResourceScope {
 const TFormClass& FormClassOf(const TFormSource& Source) {
   const std::string& name = Source.RootClass().empty() ? "TForm" : Source.RootClass();
   if (const TFormClass* cls = FindFormClass(name)) return *cls;
-  const TClassInfo* info = FindClass(name);
-  throw EFormError(
-      Source.Path(), Source.RootClassPos(),
-      (info ? name + " is not a form class lyth-preview can show" : "unknown form class " + name) +
-          " (it shows " + KnownClasses() + ")");
+  // TFormSource shows a class it does not know as a TForm: this is a registered class of
+  // another kind (a component) or a form class of a program of its own.
+  throw EFormError(Source.Path(), Source.RootClassPos(),
+                   name + " is not a form class lyth-preview can show (it shows " + KnownClasses() +
+                       ", and a class it does not know as a TForm)");
 }
 
 }  // namespace

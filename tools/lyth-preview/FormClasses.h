@@ -12,11 +12,11 @@ void RegisterPreviewClasses();
 
 // Makes the application's form of Source's class, as a program carrying Source as its form
 // resource would (Application->CreateForm: the form reads the text, then OnCreate runs; the
-// first form is the main form), and returns it, hidden. The root class must be TForm or a form
-// class the tool knows (TMainForm); a text that names no class is read into a TForm, so that the
-// reader reports what is wrong. Raises EFormError naming Source's file, line and column;
-// another error of the form's own code passes through. A form that fails stays with the
-// application until its Reset (then call ForgetPreviewForms).
+// first form is the main form), and returns it, hidden. The root class (TFormSource's, which is
+// TForm for a class the tool does not know) must be TForm or the demo's TMainForm; a text that
+// names no class is read into a TForm, so that the reader reports what is wrong. Raises EFormError
+// naming Source's file, line and column; another error of the form's own code passes through. A
+// form that fails stays with the application until its Reset (then call ForgetPreviewForms).
 TForm* CreatePreviewForm(const TFormSource& Source);
 
 // Reads Source into a scratch form of its class that no one sees and frees it again: raises the

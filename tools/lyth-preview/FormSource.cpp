@@ -4,59 +4,26 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "platform/base/Errors.h"
 #include "platform/base/SameText.h"
 #include "platform/components/FormPictures.h"
 #include "platform/components/FormReader.h"
+#include "platform/components/Published.h"
+#include "platform/controls/Forms.h"
+#include "tools/lyth-preview/FormClasses.h"
 
 namespace lyth::preview {
 
 namespace {
 
-bool IsIdentStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool IsIdentChar(char c) {
-  return IsIdentStart(c) || (c >= '0' && c <= '9');
-}
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
-
-// A property line `Path.OnSomething = Method` (nothing else on the line): the property path
-// and the method, or false. Only such lines bind events; a value that goes on over more lines
-// (a string joined with +, a set, binary data) never has this shape.
-bool EventLine(std::string_view Line, std::size_t& Start, std::string& Property,
-               std::string& Method) {
-  std::size_t i = 0;
-  while (i < Line.size() && IsBlank(Line[i])) ++i;
-  Start = i;
-  std::string last;
-  for (;;) {
-    if (i >= Line.size() || !IsIdentStart(Line[i])) return false;
-    const std::size_t from = i;
-    while (i < Line.size() && IsIdentChar(Line[i])) ++i;
-    last = std::string(Line.substr(from, i - from));
-    if (i < Line.size() && Line[i] == '.') {
-      ++i;
-      continue;
-    }
-    break;
-  }
-  if (last.size() < 3 || !SameText(last.substr(0, 2), "On")) return false;
-  Property = std::string(Line.substr(Start, i - Start));
-  while (i < Line.size() && IsBlank(Line[i])) ++i;
-  if (i >= Line.size() || Line[i] != '=') return false;
-  ++i;
-  while (i < Line.size() && IsBlank(Line[i])) ++i;
-  if (i >= Line.size() || !IsIdentStart(Line[i])) return false;
-  const std::size_t from = i;
-  while (i < Line.size() && IsIdentChar(Line[i])) ++i;
-  Method = std::string(Line.substr(from, i - from));
-  while (i < Line.size() && IsBlank(Line[i])) ++i;
-  return i == Line.size() && !SameText(Method, "nil");
+// The byte offset of a place in Text (columns count bytes, after a byte-order mark on line 1).
+std::size_t OffsetOf(const std::string& Text, TTextPos Pos) {
+  std::size_t offset = Text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  for (int line = 1; line < Pos.Line; ++line) offset = Text.find('\n', offset) + 1;
+  return offset + std::size_t(Pos.Column - 1);
 }
 
 }  // namespace
@@ -75,28 +42,50 @@ TFormSource TFormSource::Read(const std::string& Path, std::vector<std::string>*
 }
 
 void TFormSource::FindRootClass() {
+  RegisterPreviewClasses();
   TFormRootClass root = FindFormRootClass(text_);
   rootClass_ = std::move(root.Name);
   rootClassPos_ = root.Pos;
+  if (rootClass_.empty() || FindClass(rootClass_)) return;
+  // The program's own form class: shown as a TForm, its name replaced in place (padded, so that
+  // the rest of the line keeps its columns).
+  unknownRootClass_ = rootClass_;
+  std::string plain = "TForm";
+  if (plain.size() < rootClass_.size()) plain.resize(rootClass_.size(), ' ');
+  text_.replace(root.Offset, rootClass_.size(), plain);
+  rootClass_ = "TForm";
 }
 
-// Blanks each event line (keeping every other character where it was) and notes it.
+// Reads the text into a scratch TForm, as the program reads it, with the events bound to
+// methods noted instead of refused; then blanks each such binding (keeping every line break,
+// so that every other place stays where it was).
 void TFormSource::LeaveOutEvents() {
-  int line = 1;
-  for (std::size_t begin = 0; begin < text_.size(); ++line) {
-    std::size_t end = text_.find('\n', begin);
-    if (end == std::string::npos) end = text_.size();
-    std::size_t start = 0;
-    std::string property, method;
-    const std::string_view l(text_.data() + begin, end - begin);
-    if (EventLine(l, start, property, method)) {
-      const int column = int(start) + 1 - (line == 1 && l.starts_with("\xEF\xBB\xBF") ? 3 : 0);
-      ignored_.push_back({{line, column}, property, method});
-      for (std::size_t i = begin + start; i < end; ++i)
-        if (text_[i] != '\r') text_[i] = ' ';
-    }
-    begin = end + 1;
+  std::vector<TUnboundEvent> unbound;
+  {
+    TComponent* made = FindClass("TForm")->CreateComponent(*Application);
+    const std::unique_ptr<TComponent> scratch = Application->RemoveComponent(made);
+    ReadForm(scratch.get(), text_, path_, TFormReadOptions{&unbound});
   }
+  for (const TUnboundEvent& e : unbound) {
+    ignored_.push_back({e.Pos, e.Property, e.Method});
+    const std::size_t end = OffsetOf(text_, e.MethodPos) + e.Method.size();
+    for (std::size_t i = OffsetOf(text_, e.Pos); i < end; ++i)
+      if (text_[i] != '\n' && text_[i] != '\r') text_[i] = ' ';
+  }
+}
+
+std::vector<std::string> TFormSource::Notes() const {
+  const auto at = [this](TTextPos Pos) {
+    return path_ + ':' + std::to_string(Pos.Line) + ':' + std::to_string(Pos.Column) + ": ";
+  };
+  std::vector<std::string> notes;
+  if (!unknownRootClass_.empty())
+    notes.push_back(at(rootClassPos_) + unknownRootClass_ +
+                    " is a class lyth-preview does not know: shown as a plain TForm");
+  for (const TIgnoredEvent& e : ignored_)
+    notes.push_back(at(e.Pos) + e.Property + " = " + e.Method +
+                    " ignored: a plain TForm has no event methods");
+  return notes;
 }
 
 std::string DescribeError(const std::exception& Error) {

@@ -1,5 +1,5 @@
 // A form file as lyth-preview reads it: the text with its pictures spliced in, the class its
-// outer object names, and, for a plain TForm, the event bindings left out.
+// outer object names, and, for a plain TForm, the event bindings it cannot bind left out.
 #pragma once
 
 #include <exception>
@@ -10,7 +10,7 @@
 
 namespace lyth::preview {
 
-// An event binding of a plain TForm's text, left out because a TForm has no methods.
+// An event binding of a plain TForm's text to a method, left out because a TForm has none.
 struct TIgnoredEvent {
   TTextPos Pos;          // of the property name
   std::string Property;  // e.g. "OnClick" or "Caption.OnChange"
@@ -19,20 +19,28 @@ struct TIgnoredEvent {
 
 class TFormSource {
  public:
-  // Reads the file and splices the pictures it names ({@path}, relative to the file). Raises
-  // EFormError (the file, line and column) for a picture that cannot be read and EPlatformError
-  // for a file that cannot be read. Pictures, when given, receives every picture file named,
-  // also when the reading fails.
+  // Reads the file and splices the pictures it names ({@path}, relative to the file). A form of
+  // a class lyth-preview does not know (the program's own, say TToolForm) is shown as a plain
+  // TForm. For a plain TForm the text is read once into a scratch form, as the program would
+  // read it, and every event bound to a method is left out (a TForm has none). Raises
+  // EFormError (the file, line and column) for a picture that cannot be read or a text the
+  // program would refuse, and EPlatformError for a file that cannot be read. Pictures, when
+  // given, receives every picture file named, also when the reading fails.
   static TFormSource Read(const std::string& Path, std::vector<std::string>* Pictures = nullptr);
 
   const std::string& Path() const { return path_; }
   // The text for the form reader: every line where it was in the file.
   const std::string& Text() const { return text_; }
-  // The class of the outer object ("object Name: TClass"), and where it is written; empty when
-  // the text does not start that way (the form reader then says what is wrong).
+  // The class of the form shown ("object Name: TClass", TForm for a class lyth-preview does not
+  // know), and where it is written; empty when the text does not start that way (the form
+  // reader then says what is wrong).
   const std::string& RootClass() const { return rootClass_; }
   TTextPos RootClassPos() const { return rootClassPos_; }
+  // The class the file names when it is shown as a TForm instead; empty otherwise.
+  const std::string& UnknownRootClass() const { return unknownRootClass_; }
   const std::vector<TIgnoredEvent>& IgnoredEvents() const { return ignored_; }
+  // One line for each of the above, "file:line:column: what", for standard error.
+  std::vector<std::string> Notes() const;
 
  private:
   void FindRootClass();
@@ -42,6 +50,7 @@ class TFormSource {
   std::string text_;
   std::string rootClass_;
   TTextPos rootClassPos_;
+  std::string unknownRootClass_;
   std::vector<TIgnoredEvent> ignored_;
 };
 

@@ -28,16 +28,8 @@ int Usage(const std::string& Reason) {
   return 2;
 }
 
-void ReportIgnoredEvents(const TFormSource& Source) {
-  for (const TIgnoredEvent& e : Source.IgnoredEvents())
-    std::cerr << Source.Path() << ':' << e.Pos.Line << ':' << e.Pos.Column << ": " << e.Property
-              << " = " << e.Method << " ignored: a plain TForm has no event methods\n";
-}
-
 int Render(const TPreviewOptions& Options) {
-  const TFormSource source = TFormSource::Read(Options.FormFile);
-  ReportIgnoredEvents(source);
-  RenderForm(source, Options, std::cerr).Save(Options.Output);
+  RenderForm(Options, std::cerr).Save(Options.Output);
   return 0;
 }
 

@@ -88,11 +88,13 @@ TRect Union(const TRect& A, const TRect& B) {
 
 }  // namespace
 
-TPicture RenderForm(const TFormSource& Source, const TPreviewOptions& Options,
-                    std::ostream& Notes) {
+TPicture RenderForm(const TPreviewOptions& Options, std::ostream& Notes) {
   THeadlessSession session(Options.ScreenWidth, Options.ScreenHeight);
   THeadlessBackend& headless = session.Headless();
-  TForm* form = CreatePreviewForm(Source);
+  // Read with the backend in place: a plain TForm's text is read once into a scratch form.
+  const TFormSource source = TFormSource::Read(Options.FormFile);
+  for (const std::string& note : source.Notes()) Notes << note << "\n";
+  TForm* form = CreatePreviewForm(source);
   form->Show();
   Application->RunUntilIdle();
 

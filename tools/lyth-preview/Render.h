@@ -10,13 +10,14 @@
 
 namespace lyth::preview {
 
-// Shows the form of Source on the headless backend (a virtual screen of the options' size),
-// lets it paint, clicks each control of Options.Clicks in turn at its centre (with a pause
-// longer than a double click after each), and with Options.Hover rests the pointer on that
-// control's centre past the hint pause. The picture is the whole screen when the size was given,
-// else the screen around the window and the balloon with a hover, else the window's own pixels;
-// then zoomed. Raises EFormError for the form, EPlatformError for a name that is no showing
-// control of the form; notes (a control without a hint) go to Notes.
-TPicture RenderForm(const TFormSource& Source, const TPreviewOptions& Options, std::ostream& Notes);
+// Reads Options.FormFile (TFormSource::Read; its notes go to Notes) and shows its form on the
+// headless backend (a virtual screen of the options' size), lets it paint, clicks each control of
+// Options.Clicks in turn at its centre (with a pause longer than a double click after each), and
+// with Options.Hover rests the pointer on that control's centre past the hint pause. The picture is
+// the whole screen when the size was given, else the screen around the window and the balloon with
+// a hover, else the window's own pixels; then zoomed. Raises EFormError for the form,
+// EPlatformError for a name that is no showing control of the form; notes (a control without a
+// hint) go to Notes.
+TPicture RenderForm(const TPreviewOptions& Options, std::ostream& Notes);
 
 }  // namespace lyth::preview

@@ -70,9 +70,7 @@ class TWatchSession {
     watcher_.Watch(pictures);
 
     if (next) {
-      for (const TIgnoredEvent& e : next->IgnoredEvents())
-        errors_ << path_ << ':' << e.Pos.Line << ':' << e.Pos.Column << ": " << e.Property << " = "
-                << e.Method << " ignored: a plain TForm has no event methods\n";
+      for (const std::string& note : next->Notes()) errors_ << note << "\n";
       // A text the reader refuses never takes the last good form off the screen.
       try {
         CheckPreviewForm(*next);
