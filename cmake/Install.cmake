@@ -34,7 +34,7 @@ if(NOT LYTH_INSTALL OR LYTH_BUILD_FUZZ)
   return()
 endif()
 
-set(LYTH_VERSION 0.1.0)
+set(LYTH_VERSION ${PROJECT_VERSION})  # project() in the root CMakeLists
 set(LYTH_SOVERSION 0)
 
 set(lyth_floors base text graphics components backend controls headless)
@@ -193,6 +193,8 @@ install(DIRECTORY
   REGEX "/platform/graphics/(BmpCodec|FileIo)\\.h$" EXCLUDE
   REGEX "/platform/controls/SurfaceDC\\.h$" EXCLUDE
   REGEX "/raster/LythPlanes\\.h$" EXCLUDE)
+install(FILES ${PROJECT_BINARY_DIR}/include/platform/base/Version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/base)
 if(LYTH_X11)
   install(FILES ${PROJECT_SOURCE_DIR}/platform/x11/X11Backend.h
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/x11)

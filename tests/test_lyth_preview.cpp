@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/Main.h"
+#include "platform/base/Version.h"
 #include "platform/components/FormReader.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Png.h"
@@ -464,6 +465,7 @@ TEST_F(LythPreview, BadCommandLinesGiveOneUsageLine) {
       {"--watch", kDemoForm, "--zoom", "2"},
       {kDemoForm, "-o"},
       {kDemoForm, kDemoForm, "-o", File("a.png")},
+      {"--classes", kDemoForm},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -478,6 +480,12 @@ TEST_F(LythPreview, BadCommandLinesGiveOneUsageLine) {
   const TProgramResult help = Preview({"--help"});
   EXPECT_EQ(help.Status, 0);
   EXPECT_EQ(help.Err, "");
+}
+
+TEST(Version, TheMacrosSpellTheVersionString) {
+  EXPECT_EQ(std::to_string(LYTH_VERSION_MAJOR) + "." + std::to_string(LYTH_VERSION_MINOR) + "." +
+                std::to_string(LYTH_VERSION_PATCH),
+            LYTH_VERSION_STRING);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 //
 //   lyth-preview FORM-FILE -o OUT.png [--click NAME]... [--hover NAME] [--zoom N] [--size WxH]
 //   lyth-preview --watch FORM-FILE
+//   lyth-preview --classes     the registered classes as the markdown of docs/forms.md
+//   lyth-preview --version
 //
 // Exit status: 0 done, 1 the form (or the picture) cannot be made, 2 a bad command line.
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/Errors.h"
+#include "platform/base/Version.h"
 #include "platform/components/FormReader.h"
 #include "tools/lyth-preview/FormSource.h"
 #include "tools/lyth-preview/Options.h"
@@ -44,6 +47,10 @@ int main(int argc, char** argv) {
   }
   if (options.Help) {
     std::cout << UsageLine() << "\n";
+    return 0;
+  }
+  if (options.Version) {
+    std::cout << "lyth-preview (Lyth Pack) " LYTH_VERSION_STRING "\n";
     return 0;
   }
   std::error_code error;

@@ -26,7 +26,7 @@ bool ParseCount(std::string_view Text, int Max, int& Value) {
 
 std::string UsageLine() {
   return "usage: lyth-preview FORM-FILE -o OUT.png [--click NAME]... [--hover NAME] [--zoom N] "
-         "[--size WxH] | lyth-preview --watch FORM-FILE";
+         "[--size WxH] | lyth-preview --watch FORM-FILE | lyth-preview --classes | --version";
 }
 
 bool ParseSize(const std::string& Text, int& Width, int& Height) {
@@ -59,6 +59,10 @@ TPreviewOptions ParseOptions(const std::vector<std::string>& Args) {
     const std::string& a = Args[i];
     if (a == "-h" || a == "--help") {
       o.Help = true;
+    } else if (a == "--version") {
+      o.Version = true;
+    } else if (a == "--classes") {
+      o.Classes = true;
     } else if (a == "-o" || a == "--output") {
       o.Output = value(i);
     } else if (a == "--click") {
@@ -87,7 +91,12 @@ TPreviewOptions ParseOptions(const std::vector<std::string>& Args) {
       o.FormFile = a;
     }
   }
-  if (o.Help) return o;
+  if (o.Help || o.Version) return o;
+  if (o.Classes) {
+    if (Args.size() > 1)
+      throw EUsageError("--classes prints the class table and takes no other option");
+    return o;
+  }
   if (o.FormFile.empty()) throw EUsageError("no form file");
   if (o.Watch) {
     if (!o.Output.empty() || !o.Clicks.empty() || !o.Hover.empty() || zoomed || o.ScreenSized)

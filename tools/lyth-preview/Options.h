@@ -2,6 +2,7 @@
 //
 //   lyth-preview FORM-FILE -o OUT.png [--click NAME]... [--hover NAME] [--zoom N] [--size WxH]
 //   lyth-preview --watch FORM-FILE
+//   lyth-preview --classes | --version | --help
 #pragma once
 
 #include <stdexcept>
@@ -14,6 +15,9 @@ struct TPreviewOptions {
   std::string FormFile;
   bool Watch = false;
   bool Help = false;
+  bool Version = false;
+  // The table of the registered classes (markdown) on standard output.
+  bool Classes = false;
   // Rendering to a PNG.
   std::string Output;
   std::vector<std::string> Clicks;  // in order
@@ -37,7 +41,8 @@ std::string UsageLine();
 
 // Reads the arguments after the program name. Raises EUsageError for an unknown option, a
 // missing or bad value, a missing form file name or output, and options that do not go together
-// (--watch with the rendering options). Whether the form file exists is not checked here.
+// (--watch with the rendering options, --classes with anything else). Whether the form file exists
+// is not checked here.
 TPreviewOptions ParseOptions(const std::vector<std::string>& Args);
 
 // "WxH" or "W×H" (the multiplication sign in UTF-8), both at least 1; false otherwise.
