@@ -1,4 +1,5 @@
-// Unit LythButton: the alpha image button.
+/// @file
+/// Unit LythButton: the alpha image button.
 #pragma once
 
 #include <memory>
@@ -8,37 +9,39 @@
 
 namespace lyth {
 
-// A windowless control showing one picture through its alpha map (ButtonMap) over whatever its
-// parent shows beneath it. It is a button only through the platform's click and mouse events:
-// the picture is the same pressed, released, hovered or disabled.
-//
-// The constructor loads the default picture, the bitmap resources "LythButtonRGB" and
-// "LythButtonAlpha" (56 x 27); a program without them cannot create buttons (the platform's
-// resource error passes out of the constructor).
+/// A windowless control showing one picture through its alpha map (ButtonMap) over whatever its
+/// parent shows beneath it. It is a button only through the platform's click and mouse events:
+/// the picture is the same pressed, released, hovered or disabled.
+///
+/// The constructor loads the default picture, the bitmap resources "LythButtonRGB" and
+/// "LythButtonAlpha" (56 x 27); a program without them cannot create buttons (the platform's
+/// resource error passes out of the constructor).
 class TLythButton : public TGraphicControl {
  public:
+  /// A button owned by AOwner with the default picture (see the class); registers the class.
   explicit TLythButton(TComponent* AOwner);
   ~TLythButton() override;
 
-  // Whether the button takes the size of its picture.
+  /// Whether the button takes the size of its picture.
   bool AutoSize() const { return FAutoSize; }
-  // Stores Value; true re-sizes to the picture and repaints, also when it was true already.
+  /// Stores Value; true re-sizes to the picture and repaints, also when it was true already.
   void SetAutoSize(bool Value);
-  // The picture: its colours (RGBMap) and their coverage (AlphaMap); owned, never replaced.
+  /// The picture: its colours (RGBMap) and their coverage (AlphaMap); owned, never replaced.
   TLythMap* ButtonMap() const { return FButtonMap.get(); }
 
-  // Every change of the picture: with AutoSize the size becomes the map's (width first), then
-  // the button repaints and raises OnChange. Sender is ignored.
+  /// Every change of the picture: with AutoSize the size becomes the map's (width first), then
+  /// the button repaints and raises OnChange. Sender is ignored.
   void MapChanged(TObject* Sender);
-  // Picks up the parent's pixels beneath the button and blends the map over them at (0, 0).
+  /// Picks up the parent's pixels beneath the button and blends the map over them at (0, 0).
   void Paint() override;
-  // With AutoSize only the place is scaled: the picture, and so the size, is not.
+  /// With AutoSize only the place is scaled: the picture, and so the size, is not.
   void ChangeScale(int M, int D) override;
 
-  // Raised after every reaction to a change of the picture, with the button as sender.
+  /// Raised after every reaction to a change of the picture, with the button as sender.
   TNotifyEvent OnChange;
 
  protected:
+  /// True while Paint draws (a Paint that finds it set returns at once).
   bool FPainting = false;
 
  private:
@@ -46,8 +49,8 @@ class TLythButton : public TGraphicControl {
   std::unique_ptr<TLythMap> FButtonMap;
 };
 
-// Registers TLythButton and its published properties (once; further calls do nothing). The
-// constructor calls it; a program that reads forms naming the class calls it before reading.
+/// Registers TLythButton and its published properties (once; further calls do nothing). The
+/// constructor calls it; a program that reads forms naming the class calls it before reading.
 void RegisterLythButton();
 
 }  // namespace lyth

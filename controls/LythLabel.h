@@ -1,5 +1,6 @@
-// Unit LythLabel: a windowless control showing one shadowed, translucent caption over whatever
-// its parent shows beneath it.
+/// @file
+/// Unit LythLabel: a windowless control showing one shadowed, translucent caption over whatever
+/// its parent shows beneath it.
 #pragma once
 
 #include <memory>
@@ -10,47 +11,50 @@
 
 namespace lyth {
 
-// Horizontal place of a caption inside its control.
+/// Horizontal place of a caption inside its control.
 enum TAlignment : Byte { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
-// Vertical place of a caption inside its control.
+/// Vertical place of a caption inside its control.
 enum TTextLayout : Byte { tlTop = 0, tlCenter = 1, tlBottom = 2 };
 
-// A label: a TLythCaption placed by Alignment and Layout, sized to the caption's extent while
-// AutoSize is on. Every caption change re-sizes (with AutoSize), invalidates and raises OnChange.
-// Painting picks up the parent's pixels into an off-screen bitmap, draws the caption there and
-// copies the result to the screen once.
+/// A label: a TLythCaption placed by Alignment and Layout, sized to the caption's extent while
+/// AutoSize is on. Every caption change re-sizes (with AutoSize), invalidates and raises OnChange.
+/// Painting picks up the parent's pixels into an off-screen bitmap, draws the caption there and
+/// copies the result to the screen once.
 class TLythLabel : public TGraphicControl {
  public:
+  /// A label owned by AOwner with an empty caption, AutoSize on, top left; registers the class.
   explicit TLythLabel(TComponent* AOwner);
   ~TLythLabel() override;
 
-  // The caption follows the name while its text equals the old name (case-sensitive).
+  /// The caption follows the name while its text equals the old name (case-sensitive).
   void SetName(const std::string& Value) override;
   void Paint() override;
-  // Scales the place and size, and the caption's font height; the pictures are not scaled.
+  /// Scales the place and size, and the caption's font height; the pictures are not scaled.
   void ChangeScale(int M, int D) override;
 
-  // The caption's horizontal place in the label.
+  /// The caption's horizontal place in the label.
   TAlignment Alignment() const { return alignment_; }
+  /// Sets Alignment; a change re-sizes, repaints and raises OnChange (CaptionChanged).
   void SetAlignment(TAlignment Value);
-  // Whether the label takes the caption's extent as its size.
+  /// Whether the label takes the caption's extent as its size.
   bool AutoSize() const { return autoSize_; }
-  // Stores Value; true re-sizes and repaints (also when it was true already).
+  /// Stores Value; true re-sizes and repaints (also when it was true already).
   void SetAutoSize(bool Value);
-  // The owned caption; never replaced.
+  /// The owned caption; never replaced.
   TLythCaption* Caption() const { return caption_.get(); }
-  // The caption's vertical place in the label.
+  /// The caption's vertical place in the label.
   TTextLayout Layout() const { return layout_; }
+  /// Sets Layout; a change re-sizes, repaints and raises OnChange (CaptionChanged).
   void SetLayout(TTextLayout Value);
 
-  // The reaction to every change of the label's look; Sender is ignored.
+  /// The reaction to every change of the label's look; Sender is ignored.
   void CaptionChanged(TObject* Sender);
 
-  // Where Paint puts the caption (the point handed to DrawInside): from Alignment and Layout,
-  // the label's size and the caption's extent. May be negative.
+  /// Where Paint puts the caption (the point handed to DrawInside): from Alignment and Layout,
+  /// the label's size and the caption's extent. May be negative.
   TPoint CaptionOrigin() const;
 
-  // Raised after every re-size and invalidation, with the label as sender.
+  /// Raised after every re-size and invalidation, with the label as sender.
   TNotifyEvent OnChange;
 
  private:
@@ -61,8 +65,8 @@ class TLythLabel : public TGraphicControl {
   bool painting_ = false;
 };
 
-// Registers TLythLabel, TAlignment and TTextLayout for form resources (and the classes of
-// LythClasses). Any number of calls; the first registers.
+/// Registers TLythLabel, TAlignment and TTextLayout for form resources (and the classes of
+/// LythClasses). Any number of calls; the first registers.
 void RegisterLythLabel();
 
 }  // namespace lyth

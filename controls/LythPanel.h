@@ -1,4 +1,5 @@
-// Unit LythPanel: the textured bevel panel, the window background of the pack.
+/// @file
+/// Unit LythPanel: the textured bevel panel, the window background of the pack.
 #pragma once
 
 #include <memory>
@@ -8,48 +9,52 @@
 
 namespace lyth {
 
-// A container whose face is a tiled texture under a translucent bevel: light on the top and left
-// edges, dark on the bottom and right, each ring further in more transparent. The face is built
-// into FBuffer when the texture, the bevel width or the size changes; a paint only copies it.
-//
-// The platform panel's own bevel (raised, width 1) is never drawn but still insets the client
-// area by 1 pixel, so aligned children sit inside it.
-//
-// A texture of zero width or height cannot be tiled: the face is then plain clBtnFace under the
-// bevel.
-//
-// A bevel wider than the panel keeps the ring arithmetic; rings from max(Width, Height) on would
-// draw nothing and are left out, and the corner smoothing ends at the first round that changes
-// no pixel (every later one would change none either), so BevelWidth 2147483647 costs about what
-// 1000 does.
+/// A container whose face is a tiled texture under a translucent bevel: light on the top and left
+/// edges, dark on the bottom and right, each ring further in more transparent. The face is built
+/// into FBuffer when the texture, the bevel width or the size changes; a paint only copies it.
+///
+/// The platform panel's own bevel (raised, width 1) is never drawn but still insets the client
+/// area by 1 pixel, so aligned children sit inside it.
+///
+/// A texture of zero width or height cannot be tiled: the face is then plain clBtnFace under the
+/// bevel.
+///
+/// A bevel wider than the panel keeps the ring arithmetic; rings from max(Width, Height) on would
+/// draw nothing and are left out, and the corner smoothing ends at the first round that changes
+/// no pixel (every later one would change none either), so BevelWidth 2147483647 costs about what
+/// 1000 does.
 class TLythPanel : public TCustomPanel {
  public:
+  /// A 100 x 75 panel owned by AOwner with a bevel of 3 and an empty texture (a plain face);
+  /// registers the class.
   explicit TLythPanel(TComponent* AOwner);
   ~TLythPanel() override;
 
-  // The number of bevel rings, in pixels. Writing always rebuilds and repaints, even with the
-  // same value; a negative value is stored as 0. (This is the panel's own bevel: the platform
-  // panel's bevel width, which insets the client area, stays 1.)
+  /// The number of bevel rings, in pixels. Writing always rebuilds and repaints, even with the
+  /// same value; a negative value is stored as 0. (This is the panel's own bevel: the platform
+  /// panel's bevel width, which insets the client area, stays 1.)
   int BevelWidth() const { return FBevelWidth; }
+  /// Sets BevelWidth (see above).
   void SetBevelWidth(int Value);
-  // The tile. Writing copies Value's picture into the panel's own bitmap (made 24-bit) and
-  // always rebuilds and repaints. Changing the bitmap in place through the getter (as a form
-  // resource's picture data does) is taken up at the next rebuild.
+  /// The tile. Writing copies Value's picture into the panel's own bitmap (made 24-bit) and
+  /// always rebuilds and repaints. Changing the bitmap in place through the getter (as a form
+  /// resource's picture data does) is taken up at the next rebuild.
   TBitmap* Texture() const { return FTexture.get(); }
+  /// Sets the texture (see above); a null Value keeps the picture and only rebuilds.
   void SetTexture(const TBitmap* Value);
 
-  // True (and the new size recorded) when the size differs from the one recorded last.
+  /// True (and the new size recorded) when the size differs from the one recorded last.
   bool SizeChanged();
-  // One rectangle outline with the canvas pen: the left column and the top row up to Right - 1
-  // in TopLeftColor, the right column and the bottom row from Left + 1 in BottomRightColor.
+  /// One rectangle outline with the canvas pen: the left column and the top row up to Right - 1
+  /// in TopLeftColor, the right column and the bottom row from Left + 1 in BottomRightColor.
   void DrawFrame(TBitmap* Bitmap, int Left, int Top, int Right, int Bottom, TColor TopLeftColor,
                  TColor BottomRightColor);
-  // Rebuilds the cached face at the panel's current size.
+  /// Rebuilds the cached face at the panel's current size.
   void UpdateBuffer();
-  // Rebuilds first when the size changed since the last paint, then copies the face.
+  /// Rebuilds first when the size changed since the last paint, then copies the face.
   void Paint() override;
 
-  // The cached face, Width x Height after every rebuild.
+  /// The cached face, Width x Height after every rebuild.
   TBitmap* Buffer() const { return FBuffer.get(); }
 
  private:
@@ -61,8 +66,8 @@ class TLythPanel : public TCustomPanel {
   bool FPainting = false;
 };
 
-// Registers TLythPanel and its published properties (once; further calls do nothing). The
-// constructor calls it; a program that reads forms naming the class calls it before reading.
+/// Registers TLythPanel and its published properties (once; further calls do nothing). The
+/// constructor calls it; a program that reads forms naming the class calls it before reading.
 void RegisterLythPanel();
 
 }  // namespace lyth

@@ -1,6 +1,7 @@
-// Unit LythStateControl: what the check box and the radio button share — a windowless two-state
-// control showing the picture of its state and a caption to its right, both blended over what
-// the parent shows beneath it.
+/// @file
+/// Unit LythStateControl: what the check box and the radio button share — a windowless two-state
+/// control showing the picture of its state and a caption to its right, both blended over what
+/// the parent shows beneath it.
 #pragma once
 
 #include <array>
@@ -13,61 +14,65 @@
 
 namespace lyth {
 
-// A two-state control. Every change of a map, of the caption, of Checked and of AutoSize (on)
-// re-sizes the control (with AutoSize: the current state's map plus the caption), invalidates it
-// and raises OnChange. What a click does to the state, and what a change of Checked does besides,
-// the subclass says.
+/// A two-state control. Every change of a map, of the caption, of Checked and of AutoSize (on)
+/// re-sizes the control (with AutoSize: the current state's map plus the caption), invalidates it
+/// and raises OnChange. What a click does to the state, and what a change of Checked does besides,
+/// the subclass says.
 class TLythStateControl : public TGraphicControl {
  public:
-  // Resource names of the default pictures: checked colour, checked alpha, unchecked colour,
-  // unchecked alpha.
+  /// Resource names of the default pictures: checked colour, checked alpha, unchecked colour,
+  /// unchecked alpha.
   using TPictureNames = std::array<const char*, 4>;
 
   ~TLythStateControl() override;
 
   void SetName(const std::string& Value) override;
   void Paint() override;
-  // Scales the place and size, and the caption's font height; the pictures are not scaled.
+  /// Scales the place and size, and the caption's font height; the pictures are not scaled.
   void ChangeScale(int M, int D) override;
-  // The inherited click (TControl::OnClick, unpublished), then the state (ClickState), then the
-  // own OnClick.
+  /// The inherited click (TControl::OnClick, unpublished), then the state (ClickState), then the
+  /// own OnClick.
   void Click() override;
 
-  // Whether the control takes the size of the current state's picture and the caption.
+  /// Whether the control takes the size of the current state's picture and the caption.
   bool AutoSize() const { return autoSize_; }
+  /// Stores Value; true re-sizes and repaints (StateChanged), also when it was true already.
   void SetAutoSize(bool Value);
-  // The caption to the right of the picture; owned, never replaced.
+  /// The caption to the right of the picture; owned, never replaced.
   TLythCaption* Caption() const { return caption_.get(); }
-  // The state; a change runs CheckedChanged, then re-sizes, invalidates and raises OnChange.
+  /// The state; a change runs CheckedChanged, then re-sizes, invalidates and raises OnChange.
   bool Checked() const { return checked_; }
+  /// Sets Checked (see above).
   void SetChecked(bool Value);
-  // The pictures of the two states (colours and coverage); owned, never replaced.
+  /// The pictures of the two states (colours and coverage); owned, never replaced.
   TLythMap* CheckedMap() const { return checkedMap_.get(); }
+  /// The picture of the unchecked state; owned, never replaced.
   TLythMap* UncheckedMap() const { return uncheckedMap_.get(); }
-  // The map of the current state.
+  /// The map of the current state.
   TLythMap* StateMap() const { return checked_ ? checkedMap_.get() : uncheckedMap_.get(); }
 
-  // The reaction to every change of the control's look; Sender is ignored.
+  /// The reaction to every change of the control's look; Sender is ignored.
   void StateChanged(TObject* Sender);
 
-  // Where Paint draws the current state's map and the caption (its text map's top-left).
+  /// Where Paint draws the current state's map and the caption (its text map's top-left).
   TPoint MapPosition() const;
+  /// The caption's place (see MapPosition).
   TPoint CaptionPosition() const;
 
-  // Raised by StateChanged with the control as sender.
+  /// Raised by StateChanged with the control as sender.
   TNotifyEvent OnChange;
-  // The control's own click event, published as OnClick; runs after the state has changed.
+  /// The control's own click event, published as OnClick; runs after the state has changed.
   TNotifyEvent OnClick;
 
  protected:
-  // Runs Register (the subclass's class registration), then loads Pictures; a missing one raises
-  // the loader's EResNotFound out of the constructor, and the members built so far are freed
-  // with the control.
+  /// Runs Register (the subclass's class registration), then loads Pictures; a missing one raises
+  /// the loader's EResNotFound out of the constructor, and the members built so far are freed
+  /// with the control.
   TLythStateControl(TComponent* AOwner, const TPictureNames& Pictures, void (*Register)());
 
-  // What a click does to the state.
+  /// What a click does to the state.
   virtual void ClickState() = 0;
-  // Runs when Checked has just taken Value, before the control re-sizes; nothing by default.
+  /// Runs when Checked has just taken Value, before the control re-sizes; nothing by default.
   virtual void CheckedChanged(bool Value);
 
  private:
@@ -79,8 +84,8 @@ class TLythStateControl : public TGraphicControl {
   bool painting_ = false;
 };
 
-// The properties every two-state control publishes, in their order: AutoSize, Caption, Checked,
-// CheckedMap, UncheckedMap, OnClick.
+/// The properties every two-state control publishes, in their order: AutoSize, Caption, Checked,
+/// CheckedMap, UncheckedMap, OnClick.
 template <typename T>
 TClassBuilder<T> PublishStateProperties(TClassBuilder<T> Builder) {
   static_assert(std::is_base_of_v<TLythStateControl, T>);

@@ -1,19 +1,21 @@
-// The platform's process-wide state as one object with a defined lifetime.
-//
-// The platform needs a few things once a program: the font engine, the screen that GetDC(0)
-// reads, the resource table, the class registry, the backend, the hint window class, the screen
-// and mouse objects and the application. They are the parts of one object, made at its first use
-// and declared below in dependency order: a part may use the parts declared before it, also while
-// it is destroyed, and the parts go from the last to the first when the program ends. Each floor
-// makes and reaches its own part through its familiar accessor (TFontEngine::Instance(),
-// FindResource, Backend(), Application ...); this floor fixes only the order.
+/// @file
+/// The platform's process-wide state as one object with a defined lifetime.
+///
+/// The platform needs a few things once a program: the font engine, the screen that GetDC(0)
+/// reads, the resource table, the class registry, the backend, the hint window class, the screen
+/// and mouse objects and the application. They are the parts of one object, made at its first use
+/// and declared below in dependency order: a part may use the parts declared before it, also while
+/// it is destroyed, and the parts go from the last to the first when the program ends. Each floor
+/// makes and reaches its own part through its familiar accessor (TFontEngine::Instance(),
+/// FindResource, Backend(), Application ...); this floor fixes only the order.
 #pragma once
 
 namespace lyth {
 
+/// The process-wide parts (see above), one object made at the first use of a part.
 class TPlatform {
  public:
-  // One part: empty until its floor first asks for it, then owned here.
+  /// One part: empty until its floor first asks for it, then owned here.
   class TPart {
    public:
     TPart() = default;
@@ -22,7 +24,7 @@ class TPlatform {
     ~TPart() {
       if (object_) destroy_(object_);
     }
-    // The part's object; Make() returns a new T the first time.
+    /// The part's object; Make() returns a new T the first time.
     template <typename T, typename Make>
     T& Get(Make&& make) {
       if (!object_) {
@@ -38,29 +40,33 @@ class TPlatform {
     void (*destroy_)(void*) = nullptr;
   };
 
+  /// The one platform object of the process.
   static TPlatform& Instance();
 
-  // In dependency order, floor by floor.
-  TPart FontEngine;       // text
-  TPart ScreenDevice;     // graphics: the screen device and the contexts of GetDC(0)
-  TPart Resources;        // graphics: the program's embedded resources
-  TPart ClassRegistry;    // components: registered classes and enumerations
-  TPart Backend;          // backend: the installed window-system backend
-  TPart HintWindowClass;  // controls
-  TPart Screen;           // controls
-  TPart Mouse;            // controls
-  TPart Application;      // controls: frees its forms and hint window first
+  /// In dependency order, floor by floor.
+  TPart FontEngine;       ///< text
+  TPart ScreenDevice;     ///< graphics: the screen device and the contexts of GetDC(0)
+  TPart Resources;        ///< graphics: the program's embedded resources
+  TPart ClassRegistry;    ///< components: registered classes and enumerations
+  TPart Backend;          ///< backend: the installed window-system backend
+  TPart HintWindowClass;  ///< controls
+  TPart Screen;           ///< controls
+  TPart Mouse;            ///< controls
+  TPart Application;      ///< controls: frees its forms and hint window first
 
  private:
   TPlatform() = default;
 };
 
-// A familiar global name (Application, Screen, Mouse) for a part reached through an accessor:
-// Application->Run() works as with a pointer.
+/// A familiar global name (Application, Screen, Mouse) for a part reached through an accessor:
+/// Application->Run() works as with a pointer.
 template <typename T, T& (*Get)()>
 struct TGlobalRef {
+  /// The part's object, made at its first use.
   T* operator->() const { return &Get(); }
+  /// The part's object, made at its first use.
   T& operator*() const { return Get(); }
+  /// The part's object as a pointer (not owned).
   operator T*() const { return &Get(); }
 };
 

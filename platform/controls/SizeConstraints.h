@@ -1,27 +1,36 @@
-// The size limits of a control: minimum and maximum width and height (0: no limit).
+/// @file
+/// The size limits of a control: minimum and maximum width and height (0: no limit).
 #pragma once
 
 #include "platform/base/Persistent.h"
 
 namespace lyth {
 
+/// A control's size limits (Constraints): every size change is held within them.
 class TSizeConstraints : public TPersistent {
  public:
   TSizeConstraints() = default;
 
+  /// The largest height in pixels, 0: none.
   int MaxHeight() const { return maxHeight_; }
+  /// The largest width in pixels, 0: none.
   int MaxWidth() const { return maxWidth_; }
+  /// The smallest height in pixels, 0: none.
   int MinHeight() const { return minHeight_; }
+  /// The smallest width in pixels, 0: none.
   int MinWidth() const { return minWidth_; }
-  // A negative limit is 0; a maximum below its minimum is raised to the minimum.
+  /// A negative limit is 0; a maximum below its minimum is raised to the minimum.
   void SetMaxHeight(int Value);
+  /// Sets MaxWidth (see SetMaxHeight).
   void SetMaxWidth(int Value);
+  /// Sets MinHeight (see SetMaxHeight).
   void SetMinHeight(int Value);
+  /// Sets MinWidth (see SetMaxHeight).
   void SetMinWidth(int Value);
 
   void Assign(const TPersistent* Source) override;
 
-  // Raised after a limit changed; the control applies the limits to its size then.
+  /// Raised after a limit changed; the control applies the limits to its size then.
   TNotifyEvent OnChange;
 
  private:
