@@ -14,6 +14,7 @@ find_package(Doxygen REQUIRED)
 
 set(LYTH_DOCS_SOURCE ${PROJECT_SOURCE_DIR})
 set(LYTH_DOCS_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
+set(LYTH_DOCS_GENERATED ${PROJECT_BINARY_DIR}/include)  # platform/base/Version.h
 set(LYTH_DOCS_VERSION ${LYTH_VERSION})
 set(LYTH_DOCS_WARN_AS_ERROR NO)
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${LYTH_DOCS_OUTPUT}/Doxyfile @ONLY)
@@ -26,6 +27,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E remove_directory ${LYTH_DOCS_OUTPUT}/html
   COMMAND Doxygen::doxygen ${LYTH_DOCS_OUTPUT}/Doxyfile
   DEPENDS ${LYTH_DOCS_OUTPUT}/Doxyfile ${PROJECT_SOURCE_DIR}/docs/api-main.md ${lyth_docs_inputs}
+          ${LYTH_DOCS_GENERATED}/platform/base/Version.h
   COMMENT "API reference (Doxygen)"
   VERBATIM)
 add_custom_target(lyth_docs ALL DEPENDS ${LYTH_DOCS_OUTPUT}/html/index.html)
