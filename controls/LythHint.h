@@ -129,6 +129,7 @@ class TLythHintWindow : public THintWindow {
 
   /// Rect is ignored: the balloon's place and size come from the cursor and the hint component.
   void ActivateHint(const TRect& Rect, const std::string& AHint) override;
+  /// Draws the captured background, then the frame and the caption over it (see the class).
   void Paint() override;
 
   /// The first TLythHint owned by the application's main form (index order), or nullptr.

@@ -28,6 +28,8 @@ class TLythLabel : public TGraphicControl {
 
   /// The caption follows the name while its text equals the old name (case-sensitive).
   void SetName(const std::string& Value) override;
+  /// Picks up the parent's pixels beneath the label, draws the caption over them at CaptionOrigin
+  /// and shows the result at once (see the class).
   void Paint() override;
   /// Scales the place and size, and the caption's font height; the pictures are not scaled.
   void ChangeScale(int M, int D) override;

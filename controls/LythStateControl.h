@@ -26,7 +26,10 @@ class TLythStateControl : public TGraphicControl {
 
   ~TLythStateControl() override;
 
+  /// The caption follows the name while its text equals the old name (case-sensitive).
   void SetName(const std::string& Value) override;
+  /// Picks up the parent's pixels beneath the control, then blends the current state's map at
+  /// MapPosition and the caption at CaptionPosition over them.
   void Paint() override;
   /// Scales the place and size, and the caption's font height; the pictures are not scaled.
   void ChangeScale(int M, int D) override;

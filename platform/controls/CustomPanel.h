@@ -41,11 +41,14 @@ class TCustomPanel : public TCustomControl {
   /// Sets Locked.
   void SetLocked(bool Value) { locked_ = Value; }
 
+  /// Moves and resizes as TControl::SetBounds does; with FullRepaint a change repaints the whole
+  /// panel.
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   /// Fills the colour, draws the bevels and the caption centred.
   void Paint() override;
 
  protected:
+  /// Insets Rect by the border and the bevels (see the class).
   void AdjustClientRect(TRect& Rect) override;
 
  private:

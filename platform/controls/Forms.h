@@ -92,6 +92,8 @@ class TForm : public TCustomControl {
   void SetScaled(bool Value) { scaled_ = Value; }
   /// Keeps the form's place; scales its client size and its controls.
   void ChangeScale(int M, int D) override;
+  /// After the form resource has been read: scales the form from its stored PixelsPerInch to the
+  /// screen's (see PixelsPerInch).
   void Loaded() override;
   /// Used by the framework: a control that goes loses the focus without events.
   void ForgetActiveControl(TControl* Control) {

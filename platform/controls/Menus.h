@@ -129,6 +129,7 @@ class TMenuWindow : public TCustomControl {
   /// The highlighted item, nullptr when none.
   TMenuItem* Selected() const { return selected_; }
 
+  /// Draws the items in the platform's plain menu look (see the class).
   void Paint() override;
   /// Input from the application while the menu is open (client pixels; outside presses close it).
   void MenuMouseMove(int X, int Y);

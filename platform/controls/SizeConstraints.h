@@ -28,6 +28,8 @@ class TSizeConstraints : public TPersistent {
   /// Sets MinWidth (see SetMaxHeight).
   void SetMinWidth(int Value);
 
+  /// Copies the four limits of another TSizeConstraints and raises OnChange; anything else (or
+  /// nullptr) raises EPlatformError.
   void Assign(const TPersistent* Source) override;
 
   /// Raised after a limit changed; the control applies the limits to its size then.

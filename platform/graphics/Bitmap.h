@@ -40,6 +40,8 @@ class TBitmap : public TPersistent {
   TBitmap();
   ~TBitmap() override;
 
+  /// Copies size, pixel format, pixels and palette of another bitmap and raises OnChange; anything
+  /// else (or nullptr) raises EPlatformError.
   void Assign(const TPersistent* Source) override;
 
   /// The width in pixels.

@@ -13,6 +13,8 @@ enum TBrushStyle { bsSolid, bsClear };
 /// The fill of shapes and of the cell behind text; white and solid when new.
 class TBrush : public TPersistent {
  public:
+  /// Copies colour and style of another brush and raises OnChange; anything else (or nullptr)
+  /// raises EPlatformError.
   void Assign(const TPersistent* Source) override;
   /// The fill colour (any TColor; system colours resolve when drawn).
   TColor Color() const { return color_; }
@@ -36,6 +38,8 @@ enum TPenStyle { psSolid, psClear };
 /// Lines and the outlines of shapes; black, solid and one pixel wide when new.
 class TPen : public TPersistent {
  public:
+  /// Copies colour, style and width of another pen and raises OnChange; anything else (or nullptr)
+  /// raises EPlatformError.
   void Assign(const TPersistent* Source) override;
   /// The line colour.
   TColor Color() const { return color_; }

@@ -24,6 +24,8 @@ class TFont : public TPersistent {
   TFont();
   ~TFont() override;
 
+  /// Copies colour, height, name, style and character set of another font, raising OnChange when
+  /// anything differed; anything else (or nullptr) raises EPlatformError.
   void Assign(const TPersistent* Source) override;
 
   /// The text colour.
