@@ -117,8 +117,8 @@ class TLythTitleCaption : public TLythCaption {
 /// nothing.
 class TLythTitleBar : public TGraphicControl {
  public:
-  /// A title bar owned by AOwner, aligned to the top, with a new bar and caption; registers the
-  /// classes.
+  /// A title bar owned by AOwner, aligned to the top and 35 pixels high, with a new bar and
+  /// caption; registers the classes.
   explicit TLythTitleBar(TComponent* AOwner);
   ~TLythTitleBar() override;
 
