@@ -1,14 +1,27 @@
-# Installing the pack as a library other programs use (included last from the root CMakeLists):
+# Installing the pack as a library other programs use (included last from the root CMakeLists).
+# The folders are GNUInstallDirs' (<libdir> is lib, or lib/<multiarch> such as
+# lib/x86_64-linux-gnu when the prefix is /usr, as Debian has it); each rule names the component,
+# that is the Debian package (cmake/Package.cmake), its files go to:
 #
-#   <prefix>/lib/liblyth_<floor>.a                 every floor as a static library ...
-#   <prefix>/lib/liblyth_<floor>.so.<version>      ... and as a shared one (SONAME .so.<soversion>)
-#   <prefix>/lib/liblyth_widget_pictures.a         the components' default pictures (see below)
-#   <prefix>/include/lyth/<folder>/<Header>.h      the public headers, as <lyth/controls/LythLabel.h>
-#   <prefix>/lib/cmake/LythPack/                   find_package(LythPack): LythPack::<floor> (shared),
-#                                                  LythPack::<floor>_static, lyth_add_resources
-#   <prefix>/lib/pkgconfig/lyth.pc                 pkg-config --cflags --libs lyth (shared)
-#   <prefix>/bin/lyth-preview, lyth-demo, lyth_embed_resources
-#   <prefix>/share/lyth/lyth-fonts.conf            the font substitution rules (also compiled in)
+#   libs   <libdir>/liblyth_<floor>.so.<version>     every floor as a shared library (SONAME
+#                                                    liblyth_<floor>.so.<soversion>)
+#          <datadir>/lyth/lyth-fonts.conf            the font substitution rules (also compiled in)
+#   dev    <libdir>/liblyth_<floor>.so               the link names of the shared libraries
+#          <libdir>/liblyth_<floor>.a                every floor as a static library
+#          <libdir>/liblyth_widget_pictures.a        the components' default pictures (see below)
+#          <includedir>/lyth/<folder>/<Header>.h     the public headers, as <lyth/controls/LythLabel.h>
+#          <libdir>/cmake/LythPack/                  find_package(LythPack): LythPack::<floor>
+#                                                    (shared), LythPack::<floor>_static,
+#                                                    lyth_add_resources
+#          <libdir>/pkgconfig/lyth.pc                pkg-config --cflags --libs lyth (shared)
+#          <bindir>/lyth_embed_resources             the resource embedder
+#          <datadir>/doc/liblyth-pack-dev/           README.md with the pictures it shows
+#   tools  <bindir>/lyth-preview, <bindir>/lyth-demo
+#   doc    the API reference (cmake/Docs.cmake, with LYTH_DOCS=ON)
+#
+# Each package's folder <datadir>/doc/<package>/ also gets the copyright file and the changelog.
+# The programs link the static floors, so they run from any prefix without a run-time path; the
+# shared floors find each other beside themselves ($ORIGIN).
 #
 # The headers keep the include lines of the source tree ("platform/graphics/Graphics.h"), so the
 # imported targets and lyth.pc put both <prefix>/include (for <lyth/...>) and <prefix>/include/lyth
@@ -23,7 +36,8 @@
 # they are the archive liblyth_widget_pictures.a, which LythPack::widgets_static links as a whole
 # archive, so that the linker keeps the registration.
 #
-# `cpack -G DEB` in the build folder makes the Debian package (settings at the end).
+# `cpack -G DEB` in a build folder configured with -DCMAKE_INSTALL_PREFIX=/usr makes the Debian
+# packages (cmake/Package.cmake, included at the end).
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -114,6 +128,10 @@ foreach(floor IN LISTS lyth_floors)
   add_dependencies(${shared} ${static})
   target_link_options(${shared} PRIVATE
     "LINKER:--whole-archive,$<TARGET_FILE:${static}>,--no-whole-archive")
+  # Each shared floor names the C library, also one that calls nothing of it directly (the
+  # backend slot): Debian expects a shared library linked against libc, which --as-needed drops.
+  # (One linker option: the compiler driver would move a separate -lc to the end of the line.)
+  target_link_options(${shared} PRIVATE "LINKER:--push-state,--no-as-needed,-lc,--pop-state")
   if(NOT LYTH_SANITIZE AND NOT LYTH_BUILD_FUZZ)
     # Every symbol a floor uses comes from the floors below it or the libraries it names.
     # (The sanitizers' and libFuzzer's run-times come with the program instead.)
@@ -167,15 +185,25 @@ target_link_libraries(lyth_widgets INTERFACE
 
 set_target_properties(lyth_embed_resources PROPERTIES EXPORT_NAME embed_resources)
 
-install(TARGETS ${lyth_static_targets} ${lyth_shared_targets} lyth_widget_pictures_static
-                lyth_embed_resources
+install(TARGETS ${lyth_shared_targets}
   EXPORT LythPackTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libs NAMELINK_COMPONENT dev)
+install(TARGETS ${lyth_static_targets} lyth_widget_pictures_static lyth_embed_resources
+  EXPORT LythPackTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
 
 # The programs. Demo becomes lyth-demo: a program named "Demo" has no place in a shared bin folder.
-install(PROGRAMS $<TARGET_FILE:Demo> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME lyth-demo)
+# Installed as a file, it is stripped here when the install strips (--strip, cpack) as targets are.
+install(TARGETS lyth-preview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+install(PROGRAMS $<TARGET_FILE:Demo> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME lyth-demo
+        COMPONENT tools)
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\"
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lyth-demo\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()" COMPONENT tools)
 
 # Public headers. Not installed: the text engine (FreeType, fontconfig, HarfBuzz details), the
 # BMP codec and file helpers, the window surfaces of the control framework, the raster planes and
@@ -185,7 +213,7 @@ install(DIRECTORY
     ${PROJECT_SOURCE_DIR}/raster
     ${PROJECT_SOURCE_DIR}/classes
     ${PROJECT_SOURCE_DIR}/controls
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth COMPONENT dev
   FILES_MATCHING PATTERN "*.h"
   REGEX "/platform/text$" EXCLUDE
   REGEX "/platform/x11$" EXCLUDE
@@ -194,16 +222,14 @@ install(DIRECTORY
   REGEX "/platform/controls/SurfaceDC\\.h$" EXCLUDE
   REGEX "/raster/LythPlanes\\.h$" EXCLUDE)
 install(FILES ${PROJECT_BINARY_DIR}/include/platform/base/Version.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/base)
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/base COMPONENT dev)
 if(LYTH_X11)
   install(FILES ${PROJECT_SOURCE_DIR}/platform/x11/X11Backend.h
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/x11)
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/x11 COMPONENT dev)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/platform/text/lyth-fonts.conf
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lyth)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/demo.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lyth-pack)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lyth COMPONENT libs)
 
 # The CMake package.
 set(LYTH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/LythPack)
@@ -225,12 +251,12 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/LythPackConfig.cmake.in
   INSTALL_DESTINATION ${LYTH_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/LythPackConfigVersion.cmake
   VERSION ${LYTH_VERSION} COMPATIBILITY SameMinorVersion)
-install(EXPORT LythPackTargets NAMESPACE LythPack:: DESTINATION ${LYTH_CMAKE_DIR})
+install(EXPORT LythPackTargets NAMESPACE LythPack:: DESTINATION ${LYTH_CMAKE_DIR} COMPONENT dev)
 install(FILES
     ${CMAKE_CURRENT_BINARY_DIR}/LythPackConfig.cmake
     ${CMAKE_CURRENT_BINARY_DIR}/LythPackConfigVersion.cmake
     ${CMAKE_CURRENT_LIST_DIR}/Resources.cmake
-  DESTINATION ${LYTH_CMAKE_DIR})
+  DESTINATION ${LYTH_CMAKE_DIR} COMPONENT dev)
 
 # The pkg-config file, relative to its own place so that the prefix can move.
 set(LYTH_PC_REQUIRES "")
@@ -251,7 +277,10 @@ endif()
 file(RELATIVE_PATH LYTH_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" LYTH_PC_TO_PREFIX "${LYTH_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/lyth.pc.in ${CMAKE_CURRENT_BINARY_DIR}/lyth.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lyth.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lyth.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT dev)
 
+# The install rules of other files (the API reference, COMPONENT doc) come before this line: the
+# packages are made of the components the rules name.
 include(${CMAKE_CURRENT_LIST_DIR}/Docs.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

@@ -7,10 +7,18 @@
 #      with only CMAKE_PREFIX_PATH pointing there (shared libraries, then static ones), and once
 #      through pkg-config; each build's programs render headlessly to PNG files whose pixels
 #      must equal examples/expected-pixels.txt;
-#   3. `cpack -G DEB` makes the Debian package; its file list must hold the headers, the
-#      libraries, the CMake and pkg-config files and the programs, and nothing of the tests or
-#      of the build, and its dependencies the distribution's libraries and fonts.
-# The build folder is build/test-install (under LYTH_BUILD_DIR when that is set).
+#   3. `cpack -G DEB` makes the Debian packages (liblyth-pack0, liblyth-pack-dev,
+#      lyth-pack-tools): each holds its part of the files, in Debian's folders (the libraries in
+#      /usr/lib/<multiarch>), its copyright file and changelog, and nothing of the tests or of
+#      the build; their dependencies are the distribution's libraries and fonts, and -dev's the
+#      library package of the same version; lintian finds no error in them and no warning but
+#      the ones listed below.
+#   4. Only with LYTH_TEST_DEB_INSTALL=1 (as root, on a machine without the packages): installs
+#      the packages with apt-get, builds and runs the examples against /usr (CMake package and
+#      pkg-config), then removes the packages again.
+# The build is configured for the prefix /usr, as a Debian packager does; the scratch install
+# moves it elsewhere with --prefix. The build folder is build/test-install (under LYTH_BUILD_DIR
+# when that is set).
 #
 # After a change that alters what the examples show, look at the PNG files this prints and
 # write the new lines it prints into examples/expected-pixels.txt.
@@ -28,9 +36,10 @@ fail() {
 }
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYTH_BUILD_TESTS=OFF \
-  -DLYTH_SANITIZE=OFF >/dev/null
+  -DLYTH_SANITIZE=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build" -j"$jobs"
 cmake --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 
 echo "-- installed headers compile alone"
 defines=()
@@ -46,7 +55,8 @@ done
 export CXX_CHECK="${CXX:-c++} -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror ${defines[*]:-} -I$prefix/include -I$prefix/include/lyth"
 echo "$headers" | xargs -P "$jobs" -I{} sh -c 'echo "#include <{}>" | $CXX_CHECK -x c++ - || { echo "does not compile alone: {}" >&2; exit 255; }'
 echo "   $(echo "$headers" | wc -l) headers"
-if grep -rlF -e "$root" -e "$build" "$prefix/include" "$prefix/lib/cmake" "$prefix/lib/pkgconfig"; then
+if grep -rlF -e "$root" -e "$build" "$prefix/include" "$prefix/$libdir/cmake" \
+  "$prefix/$libdir/pkgconfig"; then
   fail "the installed files above name the source or build tree"
 fi
 
@@ -115,36 +125,154 @@ run_examples() {
 }
 run_examples shared -DCMAKE_PREFIX_PATH="$prefix"
 run_examples static -DCMAKE_PREFIX_PATH="$prefix" -DLYTH_EXAMPLES_STATIC=ON
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
-run_examples pkgconfig -DLYTH_EXAMPLES_PKGCONFIG=ON
-echo "   pkg-config --cflags --libs lyth: $(pkg-config --cflags --libs lyth)"
+PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" run_examples pkgconfig -DLYTH_EXAMPLES_PKGCONFIG=ON
+echo "   pkg-config --cflags --libs lyth: $(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --cflags --libs lyth)"
 [[ $status -eq 0 ]] || fail "the examples do not show the expected pixels"
 
-echo "-- Debian package (cpack -G DEB)"
-rm -f "$build"/lyth-pack_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/lyth-pack_*.deb)
-contents=$(dpkg -c "$deb" | awk '{print $6}')
-for f in ./usr/include/lyth/controls/LythLabel.h ./usr/include/lyth/platform/controls/Forms.h \
-  ./usr/lib/liblyth_widgets.a ./usr/lib/liblyth_widgets.so ./usr/lib/liblyth_base.so.0.1.0 \
-  ./usr/lib/liblyth_widget_pictures.a ./usr/lib/cmake/LythPack/LythPackConfig.cmake \
-  ./usr/lib/cmake/LythPack/LythPackConfigVersion.cmake ./usr/lib/cmake/LythPack/Resources.cmake \
-  ./usr/lib/pkgconfig/lyth.pc ./usr/bin/lyth-preview ./usr/bin/lyth-demo \
-  ./usr/bin/lyth_embed_resources ./usr/share/lyth/lyth-fonts.conf; do
-  grep -qxF "$f" <<<"$contents" || fail "$(basename "$deb") lacks $f"
-done
-if grep -E 'CMakeFiles|CMakeCache|\.ninja|/tests?/|gtest|gmock|/test_|\.o$|\.cpp$|/bench' <<<"$contents"; then
-  fail "$(basename "$deb") holds the test or build files above"
+echo "-- installed programs run from the moved prefix"
+# (The example form's event lines are reported on standard error: shown only on a failure.)
+"$prefix/bin/lyth-preview" "$root/docs/lyth-preview-example.lfm" -o "$scratch/preview.png" \
+  2>"$scratch/preview.err" || { cat "$scratch/preview.err" >&2; fail "lyth-preview failed"; }
+"$prefix/bin/lyth-demo" --snapshot "$scratch/demo.png"
+echo "   lyth-preview $(pixels "$scratch/preview.png"), lyth-demo $(pixels "$scratch/demo.png")"
+
+echo "-- Debian packages (cpack -G DEB)"
+# The packages have Debian's folders only when the build is configured for /usr (a build of
+# another prefix is refused by cpack).
+if ! grep -qx 'CMAKE_INSTALL_PREFIX:PATH=/usr' "$build/CMakeCache.txt"; then
+  cmake -S "$root" -B "$build" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 fi
-depends=$(dpkg-deb -f "$deb" Depends)
-for p in libfreetype6 libfontconfig1 libpng16-16 libharfbuzz0b libfribidi0 fonts-liberation \
-  fonts-urw-base35 fonts-dejavu-core fonts-open-sans fonts-roboto-unhinted; do
-  grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "$(basename "$deb") does not depend on $p: $depends"
+rm -f "$build"/*.deb
+(cd "$build" && cpack -G DEB >/dev/null 2>"$scratch/cpack.err") ||
+  { cat "$scratch/cpack.err" >&2; fail "cpack -G DEB failed"; }
+version=$(dpkg-parsechangelog -l "$root/cmake/debian/changelog" -S Version)
+arch=$(dpkg --print-architecture)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
+lib="./usr/lib/$multiarch"
+[[ "$libdir" == "lib/$multiarch" ]] || fail "the build for /usr has the library folder $libdir, not lib/$multiarch"
+libs_deb="$build/liblyth-pack0_${version}_$arch.deb"
+dev_deb="$build/liblyth-pack-dev_${version}_$arch.deb"
+tools_deb="$build/lyth-pack-tools_${version}_$arch.deb"
+debs=("$libs_deb" "$dev_deb" "$tools_deb")
+for deb in "${debs[@]}"; do
+  [[ -f "$deb" ]] || fail "cpack made no $(basename "$deb") (made: $(cd "$build" && ls ./*.deb))"
 done
-if [[ ${#defines[@]} -gt 0 ]]; then
-  for p in libx11-6 libxext6; do
-    grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "$(basename "$deb") does not depend on $p"
+all_debs=("$build"/*.deb) # with the API reference's package when the build makes one
+
+# has DEB FILE...: the package holds each file; lacks DEB REGEX: it holds none that matches.
+contents() { dpkg -c "$1" | awk '{print $6}'; }
+has() {
+  local deb=$1 list
+  shift
+  list=$(contents "$deb")
+  for f in "$@"; do
+    grep -qxF "$f" <<<"$list" || fail "$(basename "$deb") lacks $f"
   done
+}
+lacks() {
+  if contents "$1" | grep -E "$2"; then
+    fail "$(basename "$1") holds the files above ($3)"
+  fi
+}
+upstream=${version%-*}
+has "$libs_deb" "$lib/liblyth_base.so.0" "$lib/liblyth_base.so.$upstream" \
+  "$lib/liblyth_widgets.so.0" "$lib/liblyth_widgets.so.$upstream" ./usr/share/lyth/lyth-fonts.conf
+lacks "$libs_deb" '\.a$|\.so$|\.h$|/bin/|/cmake/|/pkgconfig/' "development files or programs"
+has "$dev_deb" ./usr/include/lyth/controls/LythLabel.h ./usr/include/lyth/platform/controls/Forms.h \
+  "$lib/liblyth_widgets.a" "$lib/liblyth_widgets.so" "$lib/liblyth_base.so" \
+  "$lib/liblyth_widget_pictures.a" "$lib/cmake/LythPack/LythPackConfig.cmake" \
+  "$lib/cmake/LythPack/LythPackConfigVersion.cmake" "$lib/cmake/LythPack/Resources.cmake" \
+  "$lib/pkgconfig/lyth.pc" ./usr/bin/lyth_embed_resources ./usr/share/doc/liblyth-pack-dev/README.md
+lacks "$dev_deb" '\.so\.[0-9]' "the run-time libraries"
+# The README with every picture it shows beside it.
+mapfile -t pictures < <(grep -o '(docs/[^) ]*)' "$root/README.md" | tr -d '()' | sort -u)
+has "$dev_deb" "${pictures[@]/#/./usr/share/doc/liblyth-pack-dev/}"
+has "$tools_deb" ./usr/bin/lyth-preview ./usr/bin/lyth-demo
+lacks "$tools_deb" '/lib/|/include/' "library files"
+for deb in "${all_debs[@]}"; do
+  package=$(dpkg-deb -f "$deb" Package)
+  has "$deb" "./usr/share/doc/$package/copyright" "./usr/share/doc/$package/changelog.Debian.gz"
+  lacks "$deb" '^\./usr/lib/[^/]+\.(so|a)|CMakeFiles|CMakeCache|\.ninja|/tests?/|gtest|gmock|/test_|\.o$|\.cpp$|/bench' \
+    "tests, build files or libraries outside the multiarch folder"
+  [[ $(dpkg-deb -f "$deb" Maintainer) == *@*.* && $(dpkg-deb -f "$deb" Maintainer) != *localhost* ]] ||
+    fail "$(basename "$deb"): Maintainer is $(dpkg-deb -f "$deb" Maintainer)"
+done
+
+# depends DEB PACKAGE...: the package depends on each.
+depends() {
+  local deb=$1 list
+  shift
+  list=$(dpkg-deb -f "$deb" Depends)
+  for p in "$@"; do
+    grep -qE "(^|, )$p( |,|$)" <<<"$list" || fail "$(basename "$deb") does not depend on $p: $list"
+  done
+}
+fonts=(fonts-liberation fonts-urw-base35 fonts-dejavu-core fonts-open-sans fonts-roboto-unhinted)
+runtime=(libfreetype6 libfontconfig1 libpng16-16 libharfbuzz0b libfribidi0)
+dev=(pkg-config libfreetype-dev libfontconfig-dev libpng-dev libharfbuzz-dev libfribidi-dev)
+if [[ ${#defines[@]} -gt 0 ]]; then
+  runtime+=(libx11-6 libxext6)
+  dev+=(libx11-dev libxext-dev)
 fi
-echo "   $(basename "$deb"): $(wc -l <<<"$contents") entries; Depends: $depends"
-echo "test-install: the installed pack builds and runs the examples"
+depends "$libs_deb" "${runtime[@]}" "${fonts[@]}"
+depends "$tools_deb" "${runtime[@]}" "${fonts[@]}"
+depends "$dev_deb" "liblyth-pack0 \(= $version\)" "${dev[@]}"
+for deb in "${all_debs[@]}"; do
+  echo "   $(basename "$deb"): $(contents "$deb" | wc -l) entries; Depends: $(dpkg-deb -f "$deb" Depends)"
+done
+
+# lintian: no error, and no warning but these, kept on purpose:
+#   initial-upload-closes-no-bugs      the packages are not uploaded to Debian, so the first
+#                                      changelog entry has no "intent to package" bug to close
+#   maintscript-calls-ldconfig         CPack writes a postinst and a postrm that call ldconfig
+#                                      for libraries in the loader's folders, and offers no way
+#                                      to leave them out; the package also activates the ldconfig
+#                                      trigger Debian asks for, so the calls are only redundant
+#   no-manual-page                     lyth-preview, lyth-demo and lyth_embed_resources are
+#                                      described by their --help and the README, not by manual
+#                                      pages
+#   package-name-doesnt-match-sonames  the eleven floor libraries (liblyth_<floor>.so.0) are one
+#                                      package, liblyth-pack0, named for the pack, not eleven
+kept=(initial-upload-closes-no-bugs maintscript-calls-ldconfig no-manual-page package-name-doesnt-match-sonames)
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh installs it)"
+lint=$(lintian --pedantic "${all_debs[@]}" 2>&1 | grep -v '^running with root privileges' || true)
+if grep -E '^E: ' <<<"$lint"; then
+  fail "lintian finds the errors above"
+fi
+unexpected=$(grep -E '^W: ' <<<"$lint" | grep -vE "^W: [^ ]+: ($(IFS='|'; echo "${kept[*]}"))( |$)" || true)
+if [[ -n "$unexpected" ]]; then
+  echo "$unexpected" >&2
+  fail "lintian warns of the above (fix it, or keep it in the list in scripts/test-install.sh, saying why)"
+fi
+echo "   lintian: no error; $(grep -cE '^[WIP]: ' <<<"$lint" || true) warnings and notes kept:"
+grep -E '^[WIP]: ' <<<"$lint" | awk '{print "     " $1 " " $2 " " $3}' | sort | uniq -c
+
+if [[ "${LYTH_TEST_DEB_INSTALL:-}" == 1 ]]; then
+  echo "-- the packages installed with apt-get"
+  [[ $(id -u) -eq 0 ]] || fail "LYTH_TEST_DEB_INSTALL=1 installs packages: run it as root"
+  packages=()
+  for deb in "${debs[@]}"; do
+    packages+=("$(dpkg-deb -f "$deb" Package)")
+  done
+  for p in "${packages[@]}"; do
+    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+      fail "$p is installed already; remove it first (apt-get remove ${packages[*]})"
+    fi
+  done
+  remove() { DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge "${packages[@]}" >/dev/null; }
+  trap 'remove; rm -rf "$scratch"' EXIT
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${debs[@]}" >/dev/null
+  echo "   installed: $(dpkg-query -W -f='${Package} ${Version}, ' "${packages[@]}")"
+  run_examples system
+  run_examples system-pkgconfig -DLYTH_EXAMPLES_PKGCONFIG=ON
+  lyth-preview "$root/docs/lyth-preview-example.lfm" -o "$scratch/preview-system.png" 2>/dev/null
+  [[ $(pixels "$scratch/preview-system.png") == $(pixels "$scratch/preview.png") ]] ||
+    fail "/usr/bin/lyth-preview renders another picture than the installed one in the prefix"
+  [[ $status -eq 0 ]] || fail "the examples built against /usr do not show the expected pixels"
+  remove
+  trap 'rm -rf "$scratch"' EXIT
+  [[ ! -e "/usr/lib/$multiarch/liblyth_base.so.0" && ! -e /usr/bin/lyth-preview ]] ||
+    fail "files are left after removing the packages"
+  echo "   removed again: ${packages[*]}"
+fi
+echo "test-install: the installed pack builds and runs the examples; the Debian packages are sound"
