@@ -17,7 +17,8 @@
 #          <bindir>/lyth_embed_resources             the resource embedder
 #          <datadir>/doc/liblyth-pack-dev/           README.md with the pictures it shows
 #   tools  <bindir>/lyth-preview, <bindir>/lyth-demo
-#   doc    the API reference (cmake/Docs.cmake, with LYTH_DOCS=ON)
+#   doc    the API reference (cmake/Docs.cmake, with LYTH_DOCS=ON), under
+#          <datadir>/doc/liblyth-pack-doc/
 #
 # Each package's folder <datadir>/doc/<package>/ also gets the copyright file and the changelog.
 # The programs link the static floors, so they run from any prefix without a run-time path; the

@@ -79,10 +79,11 @@ get_cmake_property(lyth_components COMPONENTS)
 if(doc IN_LIST lyth_components)
   list(APPEND lyth_deb_components doc)
 endif()
+list(JOIN lyth_deb_components ", " lyth_deb_names)
 foreach(component IN LISTS lyth_components)
   if(NOT component IN_LIST lyth_deb_components)
     message(FATAL_ERROR "cmake/Package.cmake: an install rule puts files into component "
-            "\"${component}\", which no package holds; name one of ${lyth_deb_components} "
+            "\"${component}\", which no package holds; name one of ${lyth_deb_names} "
             "(COMPONENT ...) in the rule")
   endif()
 endforeach()

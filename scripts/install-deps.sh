@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config python3 doxygen
+  dpkg-dev lintian
   libfreetype-dev libfontconfig-dev fontconfig libharfbuzz-dev libfribidi-dev libpng-dev
   libx11-dev libxext-dev libxtst-dev libxfixes-dev
   googletest libgtest-dev libgmock-dev

@@ -261,9 +261,12 @@ if [[ "${LYTH_TEST_DEB_INSTALL:-}" == 1 ]]; then
   done
   remove() { DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge "${packages[@]}" >/dev/null; }
   trap 'remove; rm -rf "$scratch"' EXIT
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${debs[@]}" >/dev/null
-  echo "   installed: $(dpkg-query -W -f='${Package} ${Version}, ' "${packages[@]}")"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${debs[@]}" \
+    >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log" >&2; fail "apt-get install failed"; }
+  echo "   installed: $(dpkg-query -W -f='${Package} ${Version}; ' "${packages[@]}")"
   run_examples system
+  ldd "$scratch/build-system/form_in_code" | grep -qF "=> /usr/lib/$multiarch/liblyth_widgets.so.0" ||
+    fail "form_in_code built against /usr does not load /usr/lib/$multiarch/liblyth_widgets.so.0"
   run_examples system-pkgconfig -DLYTH_EXAMPLES_PKGCONFIG=ON
   lyth-preview "$root/docs/lyth-preview-example.lfm" -o "$scratch/preview-system.png" 2>/dev/null
   [[ $(pixels "$scratch/preview-system.png") == $(pixels "$scratch/preview.png") ]] ||
