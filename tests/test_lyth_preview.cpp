@@ -3,6 +3,7 @@
 // showcase tests drive it, its reports of bad form files and bad command lines.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +31,8 @@ using lyth::testing::RunProgram;
 using lyth::testing::TProgramResult;
 
 const std::string kDemoForm = std::string(LYTH_SOURCE_DIR) + "/demo/Main.lfm";
+// The demo's form names the components' own pictures in ../controls, outside its folder.
+const std::string kOutside = "--allow-outside-pictures";
 
 struct TPng {
   int Width = 0, Height = 0;
@@ -147,7 +150,7 @@ class LythPreview : public ::testing::Test {
   }
   // The tool's picture of the demo's form with Args (and -o).
   TPng Render(std::vector<std::string> Args, const std::string& Name = "out.png") const {
-    Args.insert(Args.begin(), kDemoForm);
+    Args.insert(Args.begin(), {kDemoForm, kOutside});
     Args.insert(Args.end(), {"-o", File(Name)});
     const TProgramResult r = Preview(Args);
     EXPECT_EQ(r.Status, 0) << r.Err;
@@ -160,7 +163,7 @@ class LythPreview : public ::testing::Test {
 TEST_F(LythPreview, TheDemosFormIsTheDemosSnapshotByteForByte) {
   const TProgramResult demo = Run(LYTH_DEMO_PROGRAM, {"--snapshot", File("demo.png")});
   ASSERT_EQ(demo.Status, 0) << demo.Err;
-  const TProgramResult preview = Preview({kDemoForm, "-o", File("preview.png")});
+  const TProgramResult preview = Preview({kDemoForm, kOutside, "-o", File("preview.png")});
   ASSERT_EQ(preview.Status, 0) << preview.Err;
   EXPECT_EQ(preview.Err, "");
   const std::string expected = ReadFileText(File("demo.png"));
@@ -168,7 +171,7 @@ TEST_F(LythPreview, TheDemosFormIsTheDemosSnapshotByteForByte) {
   EXPECT_TRUE(ReadFileText(File("preview.png")) == expected);
   // The same form elsewhere, naming its pictures by absolute paths.
   const TProgramResult moved =
-      Preview({Write("moved.lfm", DemoFormWith("", "")), "-o", File("moved.png")});
+      Preview({Write("moved.lfm", DemoFormWith("", "")), kOutside, "-o", File("moved.png")});
   ASSERT_EQ(moved.Status, 0) << moved.Err;
   EXPECT_TRUE(ReadFileText(File("moved.png")) == expected);
 }
@@ -231,7 +234,8 @@ TEST_F(LythPreview, ClickingTheCheckBoxTwiceRestoresTheStartPixels) {
 
 TEST_F(LythPreview, HoverOverAControlWithoutHintIsNotedAndShowsTheWindow) {
   const TPng start = Render({}, "start.png");
-  const TProgramResult r = Preview({kDemoForm, "--hover", "LythLabel2", "-o", File("out.png")});
+  const TProgramResult r =
+      Preview({kDemoForm, kOutside, "--hover", "LythLabel2", "-o", File("out.png")});
   EXPECT_EQ(r.Status, 0);
   EXPECT_NE(r.Err.find("--hover LythLabel2: no hint balloon"), std::string::npos) << r.Err;
   EXPECT_TRUE(LoadPng(File("out.png")) == start);
@@ -304,12 +308,56 @@ TEST_F(LythPreview, BadFormFilesAreReportedAtTheirPlace) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string form = Write("bad.lfm", c.Text);
-    const TProgramResult r = Preview({form, "-o", File("bad.png")});
+    const TProgramResult r = Preview({form, kOutside, "-o", File("bad.png")});
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err.rfind(form + ":" + c.Place + ": ", 0), 0u) << r.Err;
     EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << r.Err;
     EXPECT_FALSE(std::filesystem::exists(File("bad.png")));
   }
+}
+
+// Picture references a form from elsewhere may hold: each ends in one line naming the place and
+// the reason with status 1, without waiting on what it names; "{@" in a string is text.
+TEST_F(LythPreview, HostilePictureReferencesEndInOneLineErrors) {
+  std::filesystem::create_directories(File("adir.bmp"));
+  ASSERT_EQ(mkfifo(File("fifo.bmp").c_str(), 0600), 0);
+  const auto form = [](const std::string& Value) {
+    return "object F: TForm\n  object P: TLythPanel\n    Texture.Data = " + Value +
+           "\n  end\nend\n";
+  };
+  struct TCase {
+    std::string Value;
+    bool Outside;
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {"{@}", false, "Is a directory"},
+      {"{@/}", true, "Is a directory"},
+      {"{@adir.bmp}", false, "Is a directory"},
+      {"{@fifo.bmp}", false, "a FIFO, not a regular file"},
+      {"{@/dev/zero}", true, "a character device, not a regular file"},
+      {"{@/dev/urandom}", true, "a character device, not a regular file"},
+      {"{@/etc/hostname}", false, "outside the form's folder"},
+      {"{@x\x01y}", false, "\"x\\x01y\""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Value);
+    const std::string file = Write("hostile.lfm", form(c.Value));
+    std::vector<std::string> args{file, "-o", File("out.png")};
+    if (c.Outside) args.push_back(kOutside);
+    const TProgramResult r = Preview(args);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(CountLines(r.Err), 1) << r.Err;
+    EXPECT_EQ(r.Err.rfind(file + ":3:20: cannot read the picture", 0), 0u) << r.Err;
+    EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << r.Err;
+  }
+  const std::string text = Write("caption.lfm",
+                                 "object F: TForm\n  object L: TLythLabel\n"
+                                 "    Caption.Text = 'Mail me {@home} x{@/etc/hostname}'\n"
+                                 "  end\nend\n");
+  const TProgramResult r = Preview({text, "-o", File("out.png")});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
 }
 
 TEST_F(LythPreview, APlainFormsEventBindingsAreReportedAndLeftOut) {
@@ -437,7 +485,7 @@ TEST_F(LythPreview, NamesThatAreNoShowingControlAreErrors) {
   };
   for (const TCase& c : cases) {
     std::vector<std::string> args = c.Args;
-    args.insert(args.begin(), kDemoForm);
+    args.insert(args.begin(), {kDemoForm, kOutside});
     args.insert(args.end(), {"-o", File("out.png")});
     const TProgramResult r = Preview(args);
     EXPECT_EQ(r.Status, 1);

@@ -15,6 +15,10 @@ constexpr std::size_t kMaxBitmapBytes = std::size_t(256) << 20;
 /// headers and a palette. Larger files raise EInvalidGraphic ("file too large").
 constexpr std::size_t kMaxPictureFileBytes = kMaxBitmapBytes + (std::size_t(1) << 20);
 
+/// The largest form file a tool reads whole (lyth-preview): room for the largest picture written
+/// out as hex data and the rest of a form.
+constexpr std::size_t kMaxFormFileBytes = 2 * kMaxPictureFileBytes + (std::size_t(16) << 20);
+
 /// Controls and windows: each side at most kMaxControlSide pixels, and a 24-bit picture of the
 /// control's size (rows padded to 4 bytes) at most kMaxBitmapBytes, so that a window's surface
 /// and every picture composed at a control's size can be made. Left and Top lie within

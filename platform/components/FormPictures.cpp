@@ -1,9 +1,12 @@
 #include "platform/components/FormPictures.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
-#include "platform/components/FormReader.h"
+#include "platform/base/Limits.h"
+#include "platform/base/Quoted.h"
 
 namespace lyth {
 
@@ -11,29 +14,26 @@ namespace {
 
 std::string Directory(const std::string& Path) {
   const std::size_t slash = Path.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : Path.substr(0, slash);
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : Path.substr(0, slash);
 }
 
-std::string Trimmed(std::string_view S) {
-  while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
-  while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
-  return std::string(S);
-}
-
-void AppendBinary(std::string& Out, const std::vector<char>& Bytes) {
-  static const char kHex[] = "0123456789ABCDEF";
-  const std::size_t n = Bytes.size();
-  const unsigned char length[4] = {
-      static_cast<unsigned char>(n & 0xFF), static_cast<unsigned char>((n >> 8) & 0xFF),
-      static_cast<unsigned char>((n >> 16) & 0xFF), static_cast<unsigned char>((n >> 24) & 0xFF)};
-  Out.reserve(Out.size() + 2 * (n + 4) + 2);
-  Out += '{';
-  for (unsigned char b : length) {
-    Out += kHex[b >> 4];
-    Out += kHex[b & 15];
+// The path with every symbolic link and ".." resolved; false with the system's reason.
+bool Resolved(const std::string& Path, std::string& Out, std::string& Reason) {
+  char* real = ::realpath(Path.c_str(), nullptr);
+  if (!real) {
+    Reason = std::strerror(errno);
+    return false;
   }
-  for (char c : Bytes) {
-    const auto b = static_cast<unsigned char>(c);
+  Out = real;
+  std::free(real);
+  return true;
+}
+
+void AppendBinary(std::string& Out, const std::vector<Byte>& Bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  Out += '{';
+  for (const Byte b : Bytes) {
     Out += kHex[b >> 4];
     Out += kHex[b & 15];
   }
@@ -42,35 +42,69 @@ void AppendBinary(std::string& Out, const std::vector<char>& Bytes) {
 
 }  // namespace
 
+TFormPictureFiles::TFormPictureFiles(const std::string& Source, const TFormPictureRules& Rules)
+    : source_(Source), rules_(Rules) {}
+
+void TFormPictureFiles::Fail(const TFormPictureRef& Ref, const std::string& Path,
+                             const std::string& Reason) const {
+  throw EFormError(source_, Ref.Pos,
+                   "cannot read the picture " + Quoted(Ref.Path) +
+                       (Path == Ref.Path ? std::string() : " (" + Quoted(Path) + ")") + ": " +
+                       Reason);
+}
+
+std::shared_ptr<const std::vector<Byte>> TFormPictureFiles::Read(const TFormPictureRef& Ref) {
+  const std::string& written = Ref.Path;
+  const std::string path =
+      !written.empty() && written[0] == '/' ? written : Directory(rules_.FormFile) + "/" + written;
+  if (rules_.Named) rules_.Named->push_back(path);
+  std::string reason;
+  if (!rules_.OutsideFolder) {
+    if (folder_.empty() && !Resolved(Directory(rules_.FormFile), folder_, reason))
+      Fail(Ref, path, "the form's folder: " + reason);
+    std::string real;
+    if (!Resolved(path, real, reason)) Fail(Ref, path, reason);
+    const std::string inside = folder_ == "/" ? folder_ : folder_ + "/";
+    if (real != folder_ && !real.starts_with(inside))
+      Fail(Ref, path,
+           "it lies outside the form's folder " + Quoted(folder_) +
+               ", and reading pictures from elsewhere was not allowed");
+  }
+  TRegularFile file;
+  if (!file.Open(path, reason)) Fail(Ref, path, reason);
+  if (const auto known = files_.find(file.Identity()); known != files_.end()) return known->second;
+  // As binary data of the form: the file's length in 4 bytes, little-endian, then its bytes.
+  auto bytes = std::make_shared<std::vector<Byte>>();
+  if (!file.ReadAll(kMaxPictureFileBytes, *bytes, reason, 4)) Fail(Ref, path, reason);
+  const std::size_t n = bytes->size() - 4;
+  if (n == 0) Fail(Ref, path, "the file is empty");
+  for (int k = 0; k < 4; ++k) (*bytes)[std::size_t(k)] = Byte((n >> (8 * k)) & 0xFF);
+  files_[file.Identity()] = bytes;
+  return bytes;
+}
+
 std::string SpliceFormPictures(std::string_view Text, const std::string& FormFile,
                                std::vector<std::string>* Pictures) {
+  TFormPictureRules rules;
+  rules.FormFile = FormFile;
+  rules.OutsideFolder = true;
+  rules.Named = Pictures;
+  TFormPictureFiles files(FormFile, rules);
+  struct TSplice {
+    TFormPictureRef Ref;
+    std::shared_ptr<const std::vector<Byte>> Bytes;
+  };
+  std::vector<TSplice> splices;
+  ParseFormPictures(Text, FormFile, [&](const TFormPictureRef& Ref) {
+    splices.push_back({Ref, files.Read(Ref)});
+    return splices.back().Bytes;
+  });
   std::string out;
   std::size_t pos = 0;
-  int line = 1;
-  std::size_t lineStart = 0;
-  for (std::size_t at; (at = Text.find("{@", pos)) != std::string_view::npos;) {
-    for (std::size_t i = pos; i < at; ++i)
-      if (Text[i] == '\n') {
-        ++line;
-        lineStart = i + 1;
-      }
-    out.append(Text, pos, at - pos);
-    const TTextPos place{line, int(at - lineStart) + 1};
-    const std::size_t close = Text.find('}', at);
-    const std::size_t eol = Text.find('\n', at);
-    if (close == std::string_view::npos || (eol != std::string_view::npos && eol < close))
-      throw EFormError(FormFile, place, "picture reference {@...} is not closed with '}'");
-    const std::string file = Trimmed(Text.substr(at + 2, close - at - 2));
-    const std::string path =
-        (!file.empty() && file[0] == '/') ? file : Directory(FormFile) + "/" + file;
-    if (Pictures) Pictures->push_back(path);
-    std::vector<char> bytes;
-    std::ifstream f(path, std::ios::binary);
-    if (f) bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    if (!f.is_open() || f.bad() || bytes.empty())
-      throw EFormError(FormFile, place, "cannot read the picture \"" + file + "\" (" + path + ")");
-    AppendBinary(out, bytes);
-    pos = close + 1;
+  for (const TSplice& s : splices) {
+    out.append(Text, pos, s.Ref.Offset - pos);
+    AppendBinary(out, *s.Bytes);
+    pos = s.Ref.End;
   }
   out.append(Text, pos, std::string_view::npos);
   return out;

@@ -9,7 +9,9 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/Limits.h"
+#include "platform/base/Quoted.h"
 #include "platform/base/SameText.h"
+#include "platform/components/FormPictures.h"
 #include "platform/graphics/Resources.h"
 #include "platform/text/Utf8.h"
 
@@ -76,13 +78,14 @@ struct TFormObject {
 
 // --- lexer ----------------------------------------------------------------------------------
 
-enum class TTok { End, Ident, Integer, String, Binary, Symbol };
+enum class TTok { End, Ident, Integer, String, Binary, Picture, Symbol };
 
 struct TToken {
   TTok Kind = TTok::End;
   TTextPos Pos;
   std::size_t Offset = 0;  // of the first byte in the text
-  std::string Text;        // identifier, string characters, or the symbol
+  std::size_t End = 0;     // past the last byte (of a picture reference)
+  std::string Text;        // identifier, string characters, the symbol, or a picture's path
   std::int64_t Integer = 0;
   bool Hex = false;
   std::vector<Byte> Bytes;
@@ -148,6 +151,8 @@ class TLexer {
       ScanInteger(t);
     } else if (c == '\'' || c == '#') {
       ScanString(t);
+    } else if (c == '{' && i_ + 1 < text_.size() && text_[i_ + 1] == '@') {
+      ScanPicture(t);
     } else if (c == '{') {
       ScanBinary(t);
     } else if (c == '=' || c == ':' || c == '.' || c == '[' || c == ']' || c == ',' || c == '+') {
@@ -248,6 +253,21 @@ class TLexer {
     if (high) lonelyHalf(highAt, high);
   }
 
+  // {@path}: the path up to the '}', which must come on the same line.
+  void ScanPicture(TToken& t) {
+    t.Kind = TTok::Picture;
+    const std::size_t close = text_.find('}', i_);
+    const std::size_t eol = text_.find_first_of("\r\n", i_);
+    if (close == std::string_view::npos || (eol != std::string_view::npos && eol < close))
+      Fail(t.Pos, "picture reference {@...} is not closed with '}' on its line");
+    std::string_view path = text_.substr(i_ + 2, close - i_ - 2);
+    while (!path.empty() && (path.front() == ' ' || path.front() == '\t')) path.remove_prefix(1);
+    while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.remove_suffix(1);
+    t.Text = std::string(path);
+    while (i_ <= close) Advance();
+    t.End = i_;
+  }
+
   // {hex digits}, over as many lines as needed; white space between the digits is ignored.
   void ScanBinary(TToken& t) {
     t.Kind = TTok::Binary;
@@ -289,7 +309,8 @@ class TLexer {
 
 class TParser {
  public:
-  TParser(std::string_view text, const std::string& source) : lex_(text, source) {}
+  TParser(std::string_view text, const std::string& source, const TFormPictureReader* pictures)
+      : lex_(text, source), pictures_(pictures) {}
 
   std::unique_ptr<TFormObject> ParseForm() {
     TToken t = lex_.Next();
@@ -382,6 +403,13 @@ class TParser {
         v.Kind = TFormValue::vaBinary;
         v.Bytes = std::move(t.Bytes);
         return v;
+      case TTok::Picture:
+        if (!pictures_ || !*pictures_)
+          lex_.Fail(t.Pos, "picture reference to " + Quoted(t.Text) +
+                               " in a form text that was not read from a file");
+        v.Kind = TFormValue::vaBinary;
+        v.File = (*pictures_)({t.Text, t.Pos, t.Offset, t.End});
+        return v;
       case TTok::Symbol:
         if (IsSymbol(t, '[')) {
           v.Kind = TFormValue::vaSet;
@@ -404,6 +432,7 @@ class TParser {
   }
 
   TLexer lex_;
+  const TFormPictureReader* pictures_;
 };
 
 // --- loader ---------------------------------------------------------------------------------
@@ -621,8 +650,14 @@ void ReadForm(TComponent* Root, std::string_view Text, const std::string& Source
 void ReadForm(TComponent* Root, std::string_view Text, const std::string& SourceName,
               const TFormReadOptions& Options) {
   if (!Root) throw EPlatformError("no form to read " + SourceName + " into");
+  std::unique_ptr<TFormPictureFiles> files;
+  TFormPictureReader reader;
+  if (Options.Pictures) {
+    files = std::make_unique<TFormPictureFiles>(SourceName, *Options.Pictures);
+    reader = [&files](const TFormPictureRef& Ref) { return files->Read(Ref); };
+  }
   // The whole text is parsed before anything is created: syntax errors build nothing.
-  const std::unique_ptr<TFormObject> form = TParser(Text, SourceName).ParseForm();
+  const std::unique_ptr<TFormObject> form = TParser(Text, SourceName, &reader).ParseForm();
   TLoader loader(*Root, SourceName, Options);
   const int count = Root->ComponentCount();
   try {
@@ -631,6 +666,11 @@ void ReadForm(TComponent* Root, std::string_view Text, const std::string& Source
     loader.Rollback(count);
     throw;
   }
+}
+
+void ParseFormPictures(std::string_view Text, const std::string& SourceName,
+                       const TFormPictureReader& Pictures) {
+  TParser(Text, SourceName, &Pictures).ParseForm();
 }
 
 TFormRootClass FindFormRootClass(std::string_view Text) {
@@ -656,6 +696,13 @@ void ReadFormResource(TComponent* Root, const std::string& ResourceName) {
   const TResource& resource = RequireResource("FORM", ResourceName);
   std::string_view text(reinterpret_cast<const char*>(resource.Data), resource.Size);
   while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+  if (resource.FormFile) {
+    const TFormPictureRules rules{resource.FormFile, resource.PicturesOutsideFolder, nullptr};
+    TFormReadOptions options;
+    options.Pictures = &rules;
+    ReadForm(Root, text, "form resource " + ResourceName, options);
+    return;
+  }
   ReadForm(Root, text, "form resource " + ResourceName);
 }
 

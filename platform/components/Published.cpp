@@ -351,6 +351,7 @@ std::uint32_t ReadSet(const TFormValue& V, std::type_index Enum) {
 
 std::span<const Byte> ReadBinary(const TFormValue& V) {
   if (V.Kind != TFormValue::vaBinary) Expected("binary data {...}", V);
+  if (V.File) return *V.File;
   return V.Bytes;
 }
 

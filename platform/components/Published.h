@@ -56,8 +56,10 @@ struct TFormValue {
   bool Hex = false;               ///< the integer was written as $hex
   std::string Text;               ///< the characters of a string, or the identifier
   std::vector<TFormIdent> Items;  ///< the members of a set
-  std::vector<Byte> Bytes;        ///< binary data
-  TTextPos Pos;                   ///< where the value begins
+  std::vector<Byte> Bytes;        ///< binary data written in the text
+  /// Binary data read from a picture file (`{@file}`), shared by every reference to that file.
+  std::shared_ptr<const std::vector<Byte>> File;
+  TTextPos Pos;  ///< where the value begins
 };
 
 /// A value that does not suit its property. The form reader adds the source and the place (At, or

@@ -17,6 +17,11 @@ struct TResource {
   const char* Type;           ///< "BITMAP", "FORM", ...
   const unsigned char* Data;  ///< the resource's bytes (not owned, never freed)
   std::size_t Size;           ///< bytes at Data
+  /// A form text made at run time from a file (lyth-preview): its picture references `{@file}`
+  /// are read relative to this file, within its folder unless PicturesOutsideFolder. Resources
+  /// the build embeds carry their pictures spliced in and leave it null.
+  const char* FormFile = nullptr;
+  bool PicturesOutsideFolder = false;  ///< pictures of FormFile may come from anywhere
 };
 
 /// Adds a resource to the program's table; called by the code the build generates.

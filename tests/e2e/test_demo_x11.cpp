@@ -193,8 +193,8 @@ class DemoX11 : public ::testing::Test {
   TPixels HeadlessAfterClicks(const std::vector<std::string>& names) {
     const std::string file =
         ::testing::TempDir() + "lyth_e2e_clicks_" + std::to_string(getpid()) + ".png";
-    std::vector<std::string> args{LYTH_PREVIEW_PROGRAM, LYTH_SOURCE_DIR "/demo/Main.lfm", "-o",
-                                  file};
+    std::vector<std::string> args{LYTH_PREVIEW_PROGRAM, LYTH_SOURCE_DIR "/demo/Main.lfm",
+                                  "--allow-outside-pictures", "-o", file};
     for (const std::string& name : names) args.insert(args.end(), {"--click", name});
     TChild preview;
     EXPECT_TRUE(preview.Start(args, ""));

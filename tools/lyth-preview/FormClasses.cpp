@@ -48,15 +48,16 @@ std::string KnownClasses() {
 // puts back what was there before (the demo's embedded form, or an empty text).
 class TFormResourceScope {
  public:
-  TFormResourceScope(const char* ClassName, const std::string& Text) : name_(ClassName) {
+  TFormResourceScope(const char* ClassName, const TFormSource& Source) : name_(ClassName) {
     if (const TResource* old = FindResource("FORM", ClassName)) {
       had_ = true;
       name_ = old->Name;
       data_ = old->Data;
       size_ = old->Size;
     }
-    RegisterResource(
-        {ClassName, "FORM", reinterpret_cast<const unsigned char*>(Text.data()), Text.size()});
+    const std::string& text = Source.Text();
+    RegisterResource({ClassName, "FORM", reinterpret_cast<const unsigned char*>(text.data()),
+                      text.size(), Source.Path().c_str(), Source.PicturesOutsideFolder()});
   }
   ~TFormResourceScope() {
     static const unsigned char kEmpty[1] = {0};
@@ -92,7 +93,7 @@ TForm* CreatePreviewForm(const TFormSource& Source) {
   RegisterPreviewClasses();
   const TFormClass& cls = FormClassOf(Source);
   try {
-    TFormResourceScope resource(cls.Name, Source.Text());
+    TFormResourceScope resource(cls.Name, Source);
     return cls.Create();
   } catch (const EFormError& e) {
     // The reader names the resource; the designer wants the file.
@@ -100,14 +101,17 @@ TForm* CreatePreviewForm(const TFormSource& Source) {
   }
 }
 
-void CheckPreviewForm(const TFormSource& Source) {
+void CheckPreviewForm(const TFormSource& Source, std::vector<std::string>* Pictures) {
   RegisterPreviewClasses();
   const TClassInfo* info = FindClass(FormClassOf(Source).Name);
   // Made by its class's constructor with the application as owner, as CreateForm makes it, then
   // taken out of the application's hands.
   TComponent* made = info->CreateComponent(*Application);
   const std::unique_ptr<TComponent> scratch = Application->RemoveComponent(made);
-  ReadForm(scratch.get(), Source.Text(), Source.Path());
+  const TFormPictureRules rules = Source.PictureRules(Pictures);
+  TFormReadOptions options;
+  options.Pictures = &rules;
+  ReadForm(scratch.get(), Source.Text(), Source.Path(), options);
 }
 
 void ForgetPreviewForms() {

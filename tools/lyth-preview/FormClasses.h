@@ -1,6 +1,9 @@
 // The form classes lyth-preview can show, and how it makes the form of a form file.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/controls/Forms.h"
 #include "tools/lyth-preview/FormSource.h"
 
@@ -21,8 +24,9 @@ TForm* CreatePreviewForm(const TFormSource& Source);
 
 // Reads Source into a scratch form of its class that no one sees and frees it again: raises the
 // EFormError CreatePreviewForm would raise for the text, without touching the forms on the
-// screen (OnCreate does not run, so its own errors show only when the form is made).
-void CheckPreviewForm(const TFormSource& Source);
+// screen (OnCreate does not run, so its own errors show only when the form is made). Pictures,
+// when given, receives every picture file the text names, also when reading it fails.
+void CheckPreviewForm(const TFormSource& Source, std::vector<std::string>* Pictures = nullptr);
 
 // Clears the form references CreatePreviewForm set (the demo's MainForm), after
 // Application->Reset has freed the forms.

@@ -1,18 +1,16 @@
 #include "tools/lyth-preview/FormSource.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
 #include "platform/base/Errors.h"
+#include "platform/base/Limits.h"
+#include "platform/base/Quoted.h"
 #include "platform/base/SameText.h"
-#include "platform/components/FormPictures.h"
 #include "platform/components/FormReader.h"
 #include "platform/components/Published.h"
 #include "platform/controls/Forms.h"
+#include "platform/graphics/RegularFile.h"
 #include "tools/lyth-preview/FormClasses.h"
 
 namespace lyth::preview {
@@ -28,16 +26,19 @@ std::size_t OffsetOf(const std::string& Text, TTextPos Pos) {
 
 }  // namespace
 
-TFormSource TFormSource::Read(const std::string& Path, std::vector<std::string>* Pictures) {
-  std::ifstream f(Path, std::ios::binary);
-  if (!f) throw EPlatformError("cannot open " + Path + ": " + std::strerror(errno));
-  const std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) throw EPlatformError("cannot read " + Path);
+TFormSource TFormSource::Read(const std::string& Path, bool PicturesOutsideFolder,
+                              std::vector<std::string>* Pictures) {
+  TRegularFile file;
+  std::vector<Byte> bytes;
+  std::string reason;
+  if (!file.Open(Path, reason) || !file.ReadAll(kMaxFormFileBytes, bytes, reason))
+    throw EPlatformError("cannot read the form file " + Quoted(Path) + ": " + reason);
   TFormSource s;
   s.path_ = Path;
-  s.text_ = SpliceFormPictures(raw, Path, Pictures);
+  s.outside_ = PicturesOutsideFolder;
+  s.text_.assign(bytes.begin(), bytes.end());
   s.FindRootClass();
-  if (SameText(s.rootClass_, "TForm")) s.LeaveOutEvents();
+  if (SameText(s.rootClass_, "TForm")) s.LeaveOutEvents(Pictures);
   return s;
 }
 
@@ -59,12 +60,15 @@ void TFormSource::FindRootClass() {
 // Reads the text into a scratch TForm, as the program reads it, with the events bound to
 // methods noted instead of refused; then blanks each such binding (keeping every line break,
 // so that every other place stays where it was).
-void TFormSource::LeaveOutEvents() {
+void TFormSource::LeaveOutEvents(std::vector<std::string>* Pictures) {
   std::vector<TUnboundEvent> unbound;
   {
     TComponent* made = FindClass("TForm")->CreateComponent(*Application);
     const std::unique_ptr<TComponent> scratch = Application->RemoveComponent(made);
-    ReadForm(scratch.get(), text_, path_, TFormReadOptions{&unbound});
+    const TFormPictureRules rules = PictureRules(Pictures);
+    TFormReadOptions options{&unbound};
+    options.Pictures = &rules;
+    ReadForm(scratch.get(), text_, path_, options);
   }
   for (const TUnboundEvent& e : unbound) {
     ignored_.push_back({e.Pos, e.Property, e.Method});

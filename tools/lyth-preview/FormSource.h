@@ -1,11 +1,13 @@
-// A form file as lyth-preview reads it: the text with its pictures spliced in, the class its
-// outer object names, and, for a plain TForm, the event bindings it cannot bind left out.
+// A form file as lyth-preview reads it: the text, the class its outer object names, for a plain
+// TForm the event bindings it cannot bind left out, and the rules its picture references are read
+// by.
 #pragma once
 
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "platform/components/FormReader.h"
 #include "platform/components/Published.h"
 
 namespace lyth::preview {
@@ -19,14 +21,17 @@ struct TIgnoredEvent {
 
 class TFormSource {
  public:
-  // Reads the file and splices the pictures it names ({@path}, relative to the file). A form of
-  // a class lyth-preview does not know (the program's own, say TToolForm) is shown as a plain
-  // TForm. For a plain TForm the text is read once into a scratch form, as the program would
-  // read it, and every event bound to a method is left out (a TForm has none). Raises
+  // Reads the file (a regular file of at most kMaxFormFileBytes, opened without waiting; else
+  // EPlatformError with the path and the reason). A form of a class lyth-preview does not know
+  // (the program's own, say TToolForm) is shown as a plain TForm. For a plain TForm the text is
+  // read once into a scratch form, as the program would read it, and every event bound to a
+  // method is left out (a TForm has none). The pictures it names ({@path}, relative to the file)
+  // are read with the form, from the form's folder only unless PicturesOutsideFolder. Raises
   // EFormError (the file, line and column) for a picture that cannot be read or a text the
-  // program would refuse, and EPlatformError for a file that cannot be read. Pictures, when
-  // given, receives every picture file named, also when the reading fails.
-  static TFormSource Read(const std::string& Path, std::vector<std::string>* Pictures = nullptr);
+  // program would refuse. Pictures, when given, receives every picture file named, also when
+  // the reading fails.
+  static TFormSource Read(const std::string& Path, bool PicturesOutsideFolder = false,
+                          std::vector<std::string>* Pictures = nullptr);
 
   const std::string& Path() const { return path_; }
   // The text for the form reader: every line where it was in the file.
@@ -41,10 +46,15 @@ class TFormSource {
   const std::vector<TIgnoredEvent>& IgnoredEvents() const { return ignored_; }
   // One line for each of the above, "file:line:column: what", for standard error.
   std::vector<std::string> Notes() const;
+  // The rules for ReadForm; Named, when given, receives every picture file the form names.
+  TFormPictureRules PictureRules(std::vector<std::string>* Named = nullptr) const {
+    return {path_, outside_, Named};
+  }
+  bool PicturesOutsideFolder() const { return outside_; }
 
  private:
   void FindRootClass();
-  void LeaveOutEvents();
+  void LeaveOutEvents(std::vector<std::string>* Pictures);
 
   std::string path_;
   std::string text_;
@@ -52,6 +62,7 @@ class TFormSource {
   TTextPos rootClassPos_;
   std::string unknownRootClass_;
   std::vector<TIgnoredEvent> ignored_;
+  bool outside_ = false;
 };
 
 // "file:line:column: reason" for a form error, the message for any other error.

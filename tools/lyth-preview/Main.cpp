@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_regular_file(options.FormFile, error))
     return Usage("no form file " + options.FormFile);
   try {
-    return options.Watch ? Watch(options.FormFile, std::cerr) : Render(options);
+    return options.Watch ? Watch(options.FormFile, options.PicturesOutsideFolder, std::cerr)
+                         : Render(options);
   } catch (const EPlatformError& e) {
     std::cerr << (dynamic_cast<const EFormError*>(&e) ? "" : "lyth-preview: ") << DescribeError(e)
               << "\n";

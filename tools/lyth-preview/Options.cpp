@@ -26,7 +26,8 @@ bool ParseCount(std::string_view Text, int Max, int& Value) {
 
 std::string UsageLine() {
   return "usage: lyth-preview FORM-FILE -o OUT.png [--click NAME]... [--hover NAME] [--zoom N] "
-         "[--size WxH] | lyth-preview --watch FORM-FILE | lyth-preview --classes | --version";
+         "[--size WxH] [--allow-outside-pictures] | lyth-preview --watch FORM-FILE "
+         "[--allow-outside-pictures] | lyth-preview --classes | --version";
 }
 
 bool ParseSize(const std::string& Text, int& Width, int& Height) {
@@ -78,6 +79,8 @@ TPreviewOptions ParseOptions(const std::vector<std::string>& Args) {
       if (!ParseSize(value(i), o.ScreenWidth, o.ScreenHeight))
         throw EUsageError("--size needs WIDTHxHEIGHT, e.g. 800x600");
       o.ScreenSized = true;
+    } else if (a == "--allow-outside-pictures") {
+      o.PicturesOutsideFolder = true;
     } else if (a == "--watch") {
       o.Watch = true;
       if (i + 1 < Args.size() && !Args[i + 1].starts_with("-")) {

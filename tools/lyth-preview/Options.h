@@ -3,6 +3,7 @@
 //   lyth-preview FORM-FILE -o OUT.png [--click NAME]... [--hover NAME] [--zoom N] [--size WxH]
 //   lyth-preview --watch FORM-FILE
 //   lyth-preview --classes | --version | --help
+//   either with --allow-outside-pictures: pictures may come from outside the form's folder
 #pragma once
 
 #include <stdexcept>
@@ -18,6 +19,7 @@ struct TPreviewOptions {
   bool Version = false;
   // The table of the registered classes (markdown) on standard output.
   bool Classes = false;
+  bool PicturesOutsideFolder = false;  // --allow-outside-pictures
   // Rendering to a PNG.
   std::string Output;
   std::vector<std::string> Clicks;  // in order

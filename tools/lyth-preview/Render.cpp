@@ -92,7 +92,7 @@ TPicture RenderForm(const TPreviewOptions& Options, std::ostream& Notes) {
   THeadlessSession session(Options.ScreenWidth, Options.ScreenHeight);
   THeadlessBackend& headless = session.Headless();
   // Read with the backend in place: a plain TForm's text is read once into a scratch form.
-  const TFormSource source = TFormSource::Read(Options.FormFile);
+  const TFormSource source = TFormSource::Read(Options.FormFile, Options.PicturesOutsideFolder);
   for (const std::string& note : source.Notes()) Notes << note << "\n";
   TForm* form = CreatePreviewForm(source);
   form->Show();

@@ -30,8 +30,8 @@ constexpr int kLeastWidth = 320;
 
 class TWatchSession {
  public:
-  TWatchSession(const std::string& FormFile, std::ostream& Errors)
-      : path_(FormFile), errors_(Errors) {
+  TWatchSession(const std::string& FormFile, bool PicturesOutsideFolder, std::ostream& Errors)
+      : path_(FormFile), outside_(PicturesOutsideFolder), errors_(Errors) {
     SetBackend(CreateX11Backend());
     Application->Initialize();
   }
@@ -62,21 +62,22 @@ class TWatchSession {
     std::unique_ptr<TFormSource> next;
     std::string error;
     try {
-      next = std::make_unique<TFormSource>(TFormSource::Read(path_, &pictures));
+      next = std::make_unique<TFormSource>(TFormSource::Read(path_, outside_, &pictures));
     } catch (const EPlatformError& e) {
       error = DescribeError(e);
     }
-    pictures.insert(pictures.begin(), path_);
-    watcher_.Watch(pictures);
-
     if (next) {
       for (const std::string& note : next->Notes()) errors_ << note << "\n";
       // A text the reader refuses never takes the last good form off the screen.
       try {
-        CheckPreviewForm(*next);
+        CheckPreviewForm(*next, &pictures);
       } catch (const EPlatformError& e) {
         error = DescribeError(e);
       }
+    }
+    pictures.insert(pictures.begin(), path_);
+    watcher_.Watch(pictures);
+    if (next) {
       if (error.empty()) {
         if (Show(*next)) {
           good_ = std::move(next);
@@ -125,6 +126,7 @@ class TWatchSession {
   }
 
   std::string path_;
+  bool outside_;
   std::ostream& errors_;
   TFileWatcher watcher_;
   std::unique_ptr<TFormSource> good_;  // the text of the last form shown
@@ -135,14 +137,14 @@ class TWatchSession {
 
 }  // namespace
 
-int Watch(const std::string& FormFile, std::ostream& Errors) {
-  TWatchSession session(FormFile, Errors);
+int Watch(const std::string& FormFile, bool PicturesOutsideFolder, std::ostream& Errors) {
+  TWatchSession session(FormFile, PicturesOutsideFolder, Errors);
   return session.Run();
 }
 
 #else
 
-int Watch(const std::string&, std::ostream&) {
+int Watch(const std::string&, bool, std::ostream&) {
   throw EPlatformError("--watch needs the X11 backend, and this build has none (LYTH_X11=OFF)");
 }
 

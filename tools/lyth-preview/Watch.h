@@ -10,7 +10,8 @@ namespace lyth::preview {
 // names) is written, replaced or removed. A file that cannot be shown keeps the last good form
 // on the screen with the error over its foot, and the error goes to Errors. Runs until the form
 // closes or ends the application; returns the exit status. Raises EPlatformError without an X
-// server (and in a build without X11).
-int Watch(const std::string& FormFile, std::ostream& Errors);
+// server (and in a build without X11). Pictures are read by the rules of
+// TFormSource::Read(FormFile, PicturesOutsideFolder).
+int Watch(const std::string& FormFile, bool PicturesOutsideFolder, std::ostream& Errors);
 
 }  // namespace lyth::preview
