@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "controls/LythSizes.h"
 #include "platform/base/Errors.h"
@@ -138,11 +139,15 @@ TLythHint::TLythHint(TComponent* AOwner) : TComponent(AOwner) {
   frame_ = std::make_unique<TLythHintFrame>();
   caption_ = std::make_unique<TLythHintCaption>();
   caption_->Font()->SetColor(clYellow);
+  // Made in code it is complete now; read from a form, once the form is (Loaded).
+  const TComponentState owner = AOwner ? AOwner->ComponentState() : TComponentState();
+  if (!owner.Contains(csLoading) && !owner.Contains(csDesigning)) Install();
 }
 
 TLythHint::~TLythHint() {
   // The windows showing a balloon of this component hear of its end through free notification.
   destroying_ = true;
+  Uninstall();
   frame_.reset();
   caption_.reset();
 }
@@ -150,7 +155,33 @@ TLythHint::~TLythHint() {
 void TLythHint::Loaded() {
   if (ComponentState().Contains(csDesigning)) return;
   TComponent::Loaded();
+  Install();
+}
+
+void TLythHint::Install() {
+  const THintWindowClass current = HintWindowClass;
+  if (!replaced_ && current != &CreateHintWindowOf<TLythHintWindow>) {
+    replaced_ = current;
+  } else if (!replaced_) {
+    // Installed already: what the main form's hint component replaced, else the plain window.
+    const TLythHint* other = TLythHintWindow::FindHint();
+    replaced_ = other && other != this && other->replaced_ ? other->replaced_
+                                                           : &CreateHintWindowOf<THintWindow>;
+  }
   HintWindowClass = &CreateHintWindowOf<TLythHintWindow>;
+  Application->SetShowHint(!Application->ShowHint());
+  Application->SetShowHint(!Application->ShowHint());
+}
+
+void TLythHint::Uninstall() {
+  if (!replaced_) return;
+  const THintWindowClass replaced = std::exchange(replaced_, nullptr);
+  // FindHint passes over this component, which is being destroyed.
+  const THintWindowClass current = HintWindowClass;
+  if (current != &CreateHintWindowOf<TLythHintWindow> || TLythHintWindow::FindHint()) return;
+  HintWindowClass = replaced;
+  // The balloon window goes at once (nothing of it may read this component's settings after
+  // this); with hints on, a window of the class put back takes its place.
   Application->SetShowHint(!Application->ShowHint());
   Application->SetShowHint(!Application->ShowHint());
 }

@@ -74,11 +74,22 @@ class TLythHintCaption : public TLythCustomCaption {
   TLythHintCaption() = default;
 };
 
-/// The hint component. Its settings are read whenever a hint is shown.
+/// The hint component. Its settings are read whenever a hint is shown; the balloon takes them
+/// from the first TLythHint owned by the application's main form.
+///
+/// While it exists the application shows its hints through TLythHintWindow. It installs that
+/// window class once it is complete: a hint component made in code at once, in its constructor;
+/// one read from a form (its owner is loading) when the form has been read, in Loaded. Under an
+/// owner in design mode it installs nothing. When the last hint component of the main form is
+/// destroyed, the hint window class that the balloon replaced comes back (the platform's plain
+/// THintWindow, or the program's own class), and so does a window of that class: no window is
+/// left that could read the settings of a component that is gone.
 class TLythHint : public TComponent {
  public:
-  /// A hint component owned by AOwner (put it on the main form) with a new frame and caption.
+  /// A hint component owned by AOwner (put it on the main form) with a new frame and caption;
+  /// unless AOwner is being loaded or designed, it installs the balloon at once.
   explicit TLythHint(TComponent* AOwner);
+  /// Puts the replaced hint window class back when it is the main form's last hint component.
   ~TLythHint() override;
 
   /// At run time (not in design mode): installs TLythHintWindow as HintWindowClass and switches the
@@ -106,9 +117,17 @@ class TLythHint : public TComponent {
  private:
   std::unique_ptr<TLythHintFrame> frame_;
   std::unique_ptr<TLythHintCaption> caption_;
+  // Installs TLythHintWindow (see Loaded).
+  void Install();
+  // Puts the replaced class back, with a window of it, unless another hint component of the main
+  // form still needs the balloon or the class was changed since.
+  void Uninstall();
+
   int left_ = 0;
   int top_ = 0;
   bool destroying_ = false;
+  // The class Install replaced; nullptr while this component has installed nothing.
+  THintWindowClass replaced_ = nullptr;
 };
 
 /// The application's hint window while a TLythHint is installed. ActivateHint places the balloon

@@ -372,13 +372,15 @@ TEST_F(HintTest, FitToScreenStandsAboveTheCursorOrBelowItWhenThereIsNoRoom) {
 // ---------------------------------------------------------------------------------------------
 // Installation
 
-TEST_F(HintTest, LoadedInstallsTheWindowClassAndReplacesTheHintWindow) {
+TEST_F(HintTest, ReadFromAFormItInstallsTheWindowClassWhenLoaded) {
   Application->Initialize();
   THintWindow* plain = Application->HintWindow();
   ASSERT_NE(plain, nullptr);
   TForm form(nullptr);
+  form.SetLoading(true);  // as the form reader has it while it creates the components
   auto* hint = new TLythHint(&form);
-  EXPECT_EQ(HintWindowClass, &CreateHintWindowOf<THintWindow>);  // made by code: nothing yet
+  EXPECT_EQ(HintWindowClass, &CreateHintWindowOf<THintWindow>);  // not before the form is read
+  EXPECT_EQ(Application->HintWindow(), plain);
   Application->SetHintColor(clAqua);
   hint->Loaded();
   EXPECT_EQ(HintWindowClass, &CreateHintWindowOf<TLythHintWindow>);
@@ -399,17 +401,125 @@ TEST_F(HintTest, LoadedInstallsTheWindowClassAndReplacesTheHintWindow) {
   EXPECT_NE(dynamic_cast<TLythHintWindow*>(Application->HintWindow()), nullptr);
 }
 
-TEST_F(HintTest, InDesignModeLoadedInstallsNothing) {
+TEST_F(HintTest, InDesignModeItInstallsNothing) {
   Application->Initialize();
   THintWindow* plain = Application->HintWindow();
   TForm form(nullptr);
-  auto* hint = new TLythHint(&form);
+  form.SetLoading(true);
+  auto* read = new TLythHint(&form);
   form.SetDesigning(true);
-  hint->Loaded();
+  read->Loaded();
+  form.SetLoading(false);
+  new TLythHint(&form);  // made in code on a form in design mode
   EXPECT_EQ(HintWindowClass, &CreateHintWindowOf<THintWindow>);
   EXPECT_EQ(Application->HintWindow(), plain);
   EXPECT_TRUE(Application->ShowHint());
-  EXPECT_TRUE(hint->ComponentState().Contains(csDesigning));
+  EXPECT_TRUE(read->ComponentState().Contains(csDesigning));
+}
+
+// A hint component made in code works as soon as it exists; once the main form's last one is
+// gone, the hint window class it replaced comes back with a window of it.
+TEST_F(HintTest, MadeInCodeItInstallsAtOnceAndItsEndPutsBackTheClassItReplaced) {
+  struct TOwnHintWindow : THintWindow {
+    using THintWindow::THintWindow;
+  };
+  const struct {
+    const char* Name;
+    THintWindowClass Before;
+    THintWindowClass After;
+  } cases[] = {
+      {"the platform's class", &CreateHintWindowOf<THintWindow>, &CreateHintWindowOf<THintWindow>},
+      {"a class of the program", &CreateHintWindowOf<TOwnHintWindow>,
+       &CreateHintWindowOf<TOwnHintWindow>},
+      {"a balloon class", &CreateHintWindowOf<TLythHintWindow>, &CreateHintWindowOf<THintWindow>},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Application->Reset();
+    HintWindowClass = c.Before;
+    Application->Initialize();
+    Application->SetHintColor(clAqua);
+    TForm* form = nullptr;
+    Application->CreateForm(form);
+    auto* first = new TLythHint(form);
+    EXPECT_EQ(HintWindowClass, &CreateHintWindowOf<TLythHintWindow>);
+    ASSERT_NE(dynamic_cast<TLythHintWindow*>(Application->HintWindow()), nullptr);
+    EXPECT_EQ(Application->HintWindow()->Color(), clAqua);
+    auto* second = new TLythHint(form);  // installs again: a new balloon window
+    auto* balloon = dynamic_cast<TLythHintWindow*>(Application->HintWindow());
+    ASSERT_NE(balloon, nullptr);
+
+    delete first;  // the second one still needs the balloon
+    EXPECT_EQ(Application->HintWindow(), balloon);
+    EXPECT_EQ(HintWindowClass, &CreateHintWindowOf<TLythHintWindow>);
+    delete second;
+    EXPECT_EQ(HintWindowClass, c.After);
+    THintWindow* window = Application->HintWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(dynamic_cast<TLythHintWindow*>(window), nullptr);
+    EXPECT_EQ(window->Color(), clAqua);
+    if (c.After == &CreateHintWindowOf<TOwnHintWindow>) {
+      EXPECT_NE(dynamic_cast<TOwnHintWindow*>(window), nullptr);
+    }
+    EXPECT_EQ(GetWindowLongA(window->Handle(), GWL_STYLE) & WS_BORDER, LONG(WS_BORDER));
+  }
+  // With hints off its end makes no window; the class is back for the next switch on.
+  Application->Reset();
+  HintWindowClass = &CreateHintWindowOf<THintWindow>;
+  Application->Initialize();
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  auto* hint = new TLythHint(form);
+  Application->SetShowHint(false);
+  delete hint;
+  EXPECT_EQ(Application->HintWindow(), nullptr);
+  EXPECT_EQ(HintWindowClass, &CreateHintWindowOf<THintWindow>);
+  // A class the program set since is left as it is.
+  Application->SetShowHint(true);
+  hint = new TLythHint(form);
+  HintWindowClass = &CreateHintWindowOf<TOwnHintWindow>;
+  delete hint;
+  EXPECT_EQ(HintWindowClass, &CreateHintWindowOf<TOwnHintWindow>);
+}
+
+// The demo's balloon from a hint component made in code: the same pixels as from its form text.
+TEST_F(HintTest, MadeInCodeItShowsTheBalloonItsFormTextShows) {
+  std::vector<Byte> shown[2];
+  for (int made = 0; made < 2; ++made) {
+    SCOPED_TRACE(made ? "made in code" : "read from form text");
+    Application->Reset();
+    HintWindowClass = &CreateHintWindowOf<THintWindow>;
+    RegisterTestForm();
+    RegisterLythHint();
+    Application->Initialize();
+    TPatternForm* form = nullptr;
+    Application->CreateForm(form);
+    if (made) {
+      auto* hint = new TLythHint(form);
+      TLythHintCaption* c = hint->Caption();
+      c->Font()->SetCharset(ANSI_CHARSET);
+      c->Font()->SetHeight(-16);
+      c->Font()->SetName("Impact");
+    } else {
+      ReadForm(form, kHintForm, "hint form");
+    }
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(100, 100, 240, 160);
+    auto* spot = new TSpot(form);
+    spot->SetBounds(10, 60, 50, 30);
+    spot->SetParent(form);
+    spot->SetHint("Here is the Lyth Pack");
+    spot->SetShowHint(true);
+    form->Show();
+    Application->RunUntilIdle();
+    headless->MoveMouse(140, 170);
+    Advance(500);
+    ASSERT_TRUE(Application->HintShowing());
+    ASSERT_NE(dynamic_cast<TLythHintWindow*>(Application->HintWindow()), nullptr);
+    int w = 0, h = 0;
+    shown[made] = headless->CaptureScreen(w, h);
+  }
+  EXPECT_TRUE(shown[0] == shown[1]);
 }
 
 TEST_F(HintTest, FindHintTakesTheFirstHintComponentOfTheMainForm) {
@@ -536,28 +646,27 @@ TEST_F(HintTest, ActivateHintIgnoresTheProposedRectAndCapturesOnlyAfterHiding) {
   EXPECT_EQ(window->Caption(), "A longer second hint");
 }
 
-TEST_F(HintTest, DestroyingTheHintComponentWhileShownLeavesNoBalloonAndHintsWorking) {
+TEST_F(HintTest, DestroyingTheHintComponentWhileShownLeavesNoBalloonAndThePlainHints) {
   TPatternForm* form = MakeMainForm();
-  auto* window = dynamic_cast<TLythHintWindow*>(Application->HintWindow());
-  ASSERT_NE(window, nullptr);
+  ASSERT_NE(dynamic_cast<TLythHintWindow*>(Application->HintWindow()), nullptr);
   int sw = 0, sh = 0;
   const TPoint p = SpotPoint(form, 0);
   headless->MoveMouse(p.X, p.Y);
   Application->RunUntilIdle();
   const std::vector<Byte> before = headless->CaptureScreen(sw, sh);
   Advance(500);
-  ASSERT_TRUE(window->Showing());
+  ASSERT_TRUE(Application->HintShowing());
 
   delete form->FindComponent("LythHint1");
-  EXPECT_EQ(window->HintComponent(), nullptr);
-  EXPECT_FALSE(window->Showing());
   EXPECT_FALSE(Application->HintShowing());
+  EXPECT_EQ(HintWindowClass, &CreateHintWindowOf<THintWindow>);
+  THintWindow* window = Application->HintWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(dynamic_cast<TLythHintWindow*>(window), nullptr);
   Application->RunUntilIdle();
   EXPECT_EQ(headless->CaptureScreen(sw, sh), before);
-  window->Invalidate();  // a late paint request finds no component and does not crash
-  Application->RunUntilIdle();
 
-  // The next hint shows in the platform's plain box.
+  // The next hint shows in the platform's plain box, border and all.
   const TPoint q = SpotPoint(form, 1);
   headless->MoveMouse(q.X, q.Y);
   Advance(500);
@@ -565,6 +674,7 @@ TEST_F(HintTest, DestroyingTheHintComponentWhileShownLeavesNoBalloonAndHintsWork
   EXPECT_EQ(Application->HintWindow(), window);
   EXPECT_TRUE(window->Showing());
   EXPECT_EQ(window->Caption(), "A second hint");
+  EXPECT_EQ(headless->ScreenPixel(window->Left(), window->Top()), ColorToRGB(clWindowFrame));
   EXPECT_EQ(headless->ScreenPixel(window->Left() + 1, window->Top() + 1),
             ColorToRGB(Application->HintColor()));
 }
