@@ -28,6 +28,13 @@ class TLythButton : public TGraphicControl {
   void SetAutoSize(bool Value);
   /// The picture: its colours (RGBMap) and their coverage (AlphaMap); owned, never replaced.
   TLythMap* ButtonMap() const { return FButtonMap.get(); }
+  /// The button shows no text: the framework's caption writer would change nothing
+  /// visible, so it is not offered (through a TControl pointer it is the framework's).
+  template <typename... T>
+  void SetCaption(T&&...) = delete;
+  /// Not offered either, for the same reason.
+  template <typename... T>
+  void SetFont(T&&...) = delete;
 
   /// Every change of the picture: with AutoSize the size becomes the map's (width first), then
   /// the button repaints and raises OnChange. Sender is ignored.

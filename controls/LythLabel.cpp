@@ -31,6 +31,10 @@ void TLythLabel::SetName(const std::string& Value) {
   CaptionFollowsName(*caption_, oldName, Value);
 }
 
+void TLythLabel::SetCaption(const std::string& Value) {
+  caption_->SetText(Value);
+}
+
 void TLythLabel::SetAlignment(TAlignment Value) {
   if (Value == alignment_) return;
   alignment_ = Value;
@@ -134,7 +138,8 @@ void RegisterLythLabel() {
             .Property("Alignment", &TLythLabel::Alignment, &TLythLabel::SetAlignment)
             .Property("AutoSize", &TLythLabel::AutoSize, &TLythLabel::SetAutoSize)
             .Property("Caption", &TLythLabel::Caption)
-            .Property("Layout", &TLythLabel::Layout, &TLythLabel::SetLayout),
+            .Property("Layout", &TLythLabel::Layout, &TLythLabel::SetLayout)
+            .Property("OnChange", &TLythLabel::OnChange),
         {"Align",          "Anchors",     "DragCursor", "DragKind",    "DragMode",   "Enabled",
          "Height",         "PopupMenu",   "ShowHint",   "Visible",     "Width",      "OnClick",
          "OnContextPopup", "OnDblClick",  "OnDragDrop", "OnDragOver",  "OnEndDock",  "OnEndDrag",

@@ -44,6 +44,15 @@ class TLythLabel : public TGraphicControl {
   void SetAutoSize(bool Value);
   /// The owned caption; never replaced.
   TLythCaption* Caption() const { return caption_.get(); }
+  /// Sets the caption's Text: the framework's text of this control is what it draws (also when
+  /// the framework writes it, as an action's Caption does). Through a TControl pointer, Caption()
+  /// still reads the framework's own string, which nothing draws.
+  void SetCaption(const std::string& Value) override;
+  /// The caption's font, what the control draws with (through a TControl pointer: the
+  /// framework's, which nothing draws).
+  TFont* Font() const { return caption_->Font(); }
+  /// Copies Value into the caption's font.
+  void SetFont(const TFont* Value) { caption_->SetFont(Value); }
   /// The caption's vertical place in the label.
   TTextLayout Layout() const { return layout_; }
   /// Sets Layout; a change re-sizes, repaints and raises OnChange (CaptionChanged).
@@ -56,7 +65,8 @@ class TLythLabel : public TGraphicControl {
   /// the label's size and the caption's extent. May be negative.
   TPoint CaptionOrigin() const;
 
-  /// Raised after every re-size and invalidation, with the label as sender.
+  /// Raised after every re-size and invalidation, with the label as sender; published, so that
+  /// a form binds it by name.
   TNotifyEvent OnChange;
 
  private:

@@ -42,6 +42,14 @@ class TLythPanel : public TCustomPanel {
   TBitmap* Texture() const { return FTexture.get(); }
   /// Sets the texture (see above); a null Value keeps the picture and only rebuilds.
   void SetTexture(const TBitmap* Value);
+  /// The panel shows no text (the platform panel's centred caption is not drawn): the framework's
+  /// caption writer would change nothing visible, so it is not offered (through a TControl pointer
+  /// it is the framework's).
+  template <typename... T>
+  void SetCaption(T&&...) = delete;
+  /// Not offered either, for the same reason.
+  template <typename... T>
+  void SetFont(T&&...) = delete;
 
   /// True (and the new size recorded) when the size differs from the one recorded last.
   bool SizeChanged();

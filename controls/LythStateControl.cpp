@@ -33,6 +33,10 @@ TLythStateControl::~TLythStateControl() {
   caption_.reset();
 }
 
+void TLythStateControl::SetCaption(const std::string& Value) {
+  caption_->SetText(Value);
+}
+
 void TLythStateControl::SetName(const std::string& Value) {
   const std::string oldName = Name();
   TGraphicControl::SetName(Value);

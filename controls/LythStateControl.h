@@ -43,6 +43,15 @@ class TLythStateControl : public TGraphicControl {
   void SetAutoSize(bool Value);
   /// The caption to the right of the picture; owned, never replaced.
   TLythCaption* Caption() const { return caption_.get(); }
+  /// Sets the caption's Text: the framework's text of this control is what it draws (also when
+  /// the framework writes it, as an action's Caption does). Through a TControl pointer, Caption()
+  /// still reads the framework's own string, which nothing draws.
+  void SetCaption(const std::string& Value) override;
+  /// The caption's font, what the control draws with (through a TControl pointer: the
+  /// framework's, which nothing draws).
+  TFont* Font() const { return caption_->Font(); }
+  /// Copies Value into the caption's font.
+  void SetFont(const TFont* Value) { caption_->SetFont(Value); }
   /// The state; a change runs CheckedChanged, then re-sizes, invalidates and raises OnChange.
   bool Checked() const { return checked_; }
   /// Sets Checked (see above).
@@ -62,7 +71,8 @@ class TLythStateControl : public TGraphicControl {
   /// The caption's place (see MapPosition).
   TPoint CaptionPosition() const;
 
-  /// Raised by StateChanged with the control as sender.
+  /// Raised by StateChanged with the control as sender; published, so that a form binds it by
+  /// name.
   TNotifyEvent OnChange;
   /// The control's own click event, published as OnClick; runs after the state has changed.
   TNotifyEvent OnClick;
@@ -88,7 +98,7 @@ class TLythStateControl : public TGraphicControl {
 };
 
 /// The properties every two-state control publishes, in their order: AutoSize, Caption, Checked,
-/// CheckedMap, UncheckedMap, OnClick.
+/// CheckedMap, UncheckedMap, OnClick, OnChange.
 template <typename T>
 TClassBuilder<T> PublishStateProperties(TClassBuilder<T> Builder) {
   static_assert(std::is_base_of_v<TLythStateControl, T>);
@@ -97,7 +107,8 @@ TClassBuilder<T> PublishStateProperties(TClassBuilder<T> Builder) {
       .Property("Checked", &TLythStateControl::Checked, &TLythStateControl::SetChecked)
       .Property("CheckedMap", &TLythStateControl::CheckedMap)
       .Property("UncheckedMap", &TLythStateControl::UncheckedMap)
-      .Property("OnClick", &TLythStateControl::OnClick);
+      .Property("OnClick", &TLythStateControl::OnClick)
+      .Property("OnChange", &TLythStateControl::OnChange);
   return Builder;
 }
 

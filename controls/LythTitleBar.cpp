@@ -158,6 +158,10 @@ TLythTitleBar::~TLythTitleBar() {
   FCaption.reset();
 }
 
+void TLythTitleBar::SetCaption(const std::string& Value) {
+  FCaption->SetText(Value);
+}
+
 void TLythTitleBar::SetName(const std::string& NewName) {
   if (FCaption->Text() == Name()) FCaption->SetText(NewName);
   TGraphicControl::SetName(NewName);

@@ -129,6 +129,15 @@ class TLythTitleBar : public TGraphicControl {
   TLythTitleFadeBar* Bar() const { return FBar.get(); }
   /// The caption, owned by the title bar.
   TLythTitleCaption* Caption() const { return FCaption.get(); }
+  /// Sets the caption's Text: the framework's text of this control is what it draws (also when
+  /// the framework writes it, as an action's Caption does). Through a TControl pointer, Caption()
+  /// still reads the framework's own string, which nothing draws.
+  void SetCaption(const std::string& Value) override;
+  /// The caption's font, what the control draws with (through a TControl pointer: the
+  /// framework's, which nothing draws).
+  TFont* Font() const { return FCaption->Font(); }
+  /// Copies Value into the caption's font.
+  void SetFont(const TFont* Value) { FCaption->SetFont(Value); }
   /// The window a press on the band drags (not owned), or nullptr.
   TWinControl* MoveObject() const { return FMoveObject; }
   /// Sets MoveObject and asks it for free notification.

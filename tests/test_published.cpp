@@ -4,15 +4,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "demo/Main.h"
+#include "platform/components/FormReader.h"
 #include "platform/components/Published.h"
 #include "platform/controls/Forms.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/support/Headless.h"
 
 namespace lyth {
 namespace {
@@ -36,7 +42,7 @@ TEST(PublishedTest, EachComponentPublishesExactlyItsList) {
       "PopupMenu",  "ShowHint",     "Visible",     "Width",     "OnContextPopup", "OnDblClick",
       "OnDragDrop", "OnDragOver",   "OnEndDock",   "OnEndDrag", "OnMouseDown",    "OnMouseMove",
       "OnMouseUp",  "OnStartDock",  "OnStartDrag", "AutoSize",  "Caption",        "Checked",
-      "CheckedMap", "UncheckedMap", "OnClick"};
+      "CheckedMap", "UncheckedMap", "OnClick",     "OnChange"};
   std::set<std::string> checkBox = toggles, radioButton = toggles;
   checkBox.insert({"DragKind", "Constraints"});
   radioButton.insert("Dragkind");  // so spelt; the loader matches it regardless of case
@@ -74,7 +80,7 @@ TEST(PublishedTest, EachComponentPublishesExactlyItsList) {
         "Height",         "PopupMenu",   "ShowHint",   "Visible",     "Width",       "OnClick",
         "OnContextPopup", "OnDblClick",  "OnDragDrop", "OnDragOver",  "OnEndDock",   "OnEndDrag",
         "OnMouseDown",    "OnMouseMove", "OnMouseUp",  "OnStartDock", "OnStartDrag", "Alignment",
-        "AutoSize",       "Caption",     "Layout"}},
+        "AutoSize",       "Caption",     "Layout",     "OnChange"}},
       {ClassInfoOf<TLythCheckBox>(), checkBox},
       {ClassInfoOf<TLythRadioButton>(), radioButton},
   };
@@ -86,6 +92,76 @@ TEST(PublishedTest, EachComponentPublishesExactlyItsList) {
   EXPECT_EQ(ClassInfoOf<TLythTitleBar>()->FindProperty("Align"), nullptr);
   EXPECT_EQ(ClassInfoOf<TLythButton>()->FindProperty("align"), nullptr);
   EXPECT_NE(ClassInfoOf<TLythButton>()->FindProperty("dragkind"), nullptr);
+}
+
+// The events the README's table of components names for each class ("| `TLythLabel` | ... |
+// `Caption`, ..., `OnChange` |").
+std::map<std::string, std::vector<std::string>> ReadmeEvents() {
+  std::ifstream in(std::string(LYTH_SOURCE_DIR) + "/README.md");
+  std::map<std::string, std::vector<std::string>> events;
+  const std::regex row(R"(^\| `(TLyth\w+)` \|.*\|(.*)\|\s*$)"), name("`(On\\w+)`");
+  bool inSection = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("## ")) inSection = line == "## The components";
+    std::smatch m;
+    if (!inSection || !std::regex_match(line, m, row)) continue;
+    const std::string cell = m[2];
+    std::vector<std::string>& list = events[m[1]];
+    for (std::sregex_iterator i(cell.begin(), cell.end(), name), end; i != end; ++i)
+      list.push_back((*i)[1]);
+  }
+  return events;
+}
+
+// A form with one handler for every event a table names.
+class TEventForm : public TForm {
+ public:
+  explicit TEventForm(TComponent* AOwner) : TForm(AOwner) {}
+  void Handler(TObject* Sender) { Senders.push_back(Sender); }
+  std::vector<TObject*> Senders;
+};
+
+class EventBindingTest : public lyth::testing::HeadlessTest {};
+
+// Each event the README lists for a component binds by name in a form file, and the bound
+// handler runs when the event happens.
+TEST_F(EventBindingTest, EveryEventOfTheReadmesComponentTableBindsByNameInAFormFile) {
+  RegisterMainForm();  // every component class
+  static const bool registered =
+      (RegisterClass<TEventForm, TForm>("TEventForm").Method("Handler", &TEventForm::Handler),
+       true);
+  (void)registered;
+  // What a user does to raise each event.
+  const std::map<std::string, void (*)(TControl*)> raise = {
+      {"OnClick", [](TControl* C) { C->Click(); }},
+      {"OnChange",
+       [](TControl* C) {
+         if (auto* label = dynamic_cast<TLythLabel*>(C)) label->Caption()->SetText("Changed");
+         if (auto* box = dynamic_cast<TLythStateControl*>(C)) box->SetChecked(!box->Checked());
+       }},
+  };
+  const auto events = ReadmeEvents();
+  ASSERT_EQ(events.size(), 7u) << "the table of components was not found";
+  EXPECT_EQ(events.at("TLythLabel"), std::vector<std::string>{"OnChange"});
+  EXPECT_EQ(events.at("TLythCheckBox"), (std::vector<std::string>{"OnClick", "OnChange"}));
+  int bound = 0;
+  for (const auto& [cls, names] : events) {
+    for (const std::string& event : names) {
+      SCOPED_TRACE(cls + "." + event);
+      TEventForm form(nullptr);
+      const std::string text = "object Form: TEventForm\n  object Control: " + cls + "\n    " +
+                               event + " = Handler\n  end\nend\n";
+      ASSERT_NO_THROW(ReadForm(&form, text, "events.lfm"));
+      auto* control = dynamic_cast<TControl*>(form.FindComponent("Control"));
+      ASSERT_NE(control, nullptr);
+      ASSERT_EQ(raise.count(event), 1u) << "no way to raise it in this test";
+      raise.at(event)(control);
+      ASSERT_FALSE(form.Senders.empty());
+      EXPECT_EQ(form.Senders.back(), control);
+      ++bound;
+    }
+  }
+  EXPECT_EQ(bound, 6);
 }
 
 // The demo's form on a screen of the given resolution.
