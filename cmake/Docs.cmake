@@ -1,6 +1,6 @@
 # The API reference (included from cmake/Install.cmake): with LYTH_DOCS=ON the build runs Doxygen
 # over the public headers (docs/Doxyfile.in) into <build>/docs/html, and the install puts it in
-# ${CMAKE_INSTALL_DOCDIR}/html as the component "doc".
+# <datadir>/doc/liblyth-pack-doc/html (or ${CMAKE_INSTALL_DOCDIR}/html) as the component "doc".
 #
 # Here a warning is shown, not an error, so that another Doxygen version cannot break a user's
 # or a packager's build; scripts/docs.sh, which CI runs, fails on any warning.
@@ -32,4 +32,12 @@ add_custom_command(
   VERBATIM)
 add_custom_target(lyth_docs ALL DEPENDS ${LYTH_DOCS_OUTPUT}/html/index.html)
 
-install(DIRECTORY ${LYTH_DOCS_OUTPUT}/html/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html COMPONENT doc)
+# The pages go to ${CMAKE_INSTALL_DOCDIR}/html when the configuration names that folder; else
+# beside the documentation package's copyright and changelog (cmake/Package.cmake names the
+# package liblyth-pack-doc), as Debian keeps a package's documents in /usr/share/doc/<package>.
+if("$CACHE{CMAKE_INSTALL_DOCDIR}" STREQUAL "")
+  set(lyth_docs_dir ${CMAKE_INSTALL_DATADIR}/doc/liblyth-pack-doc)
+else()
+  set(lyth_docs_dir ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(DIRECTORY ${LYTH_DOCS_OUTPUT}/html/ DESTINATION ${lyth_docs_dir}/html COMPONENT doc)

@@ -8,7 +8,7 @@
 #      through pkg-config; each build's programs render headlessly to PNG files whose pixels
 #      must equal examples/expected-pixels.txt;
 #   3. `cpack -G DEB` makes the Debian packages (liblyth-pack0, liblyth-pack-dev,
-#      lyth-pack-tools): each holds its part of the files, in Debian's folders (the libraries in
+#      lyth-pack-tools, and liblyth-pack-doc with the API reference): each holds its part of the files, in Debian's folders (the libraries in
 #      /usr/lib/<multiarch>), its copyright file and changelog, and nothing of the tests or of
 #      the build; their dependencies are the distribution's libraries and fonts, and -dev's the
 #      library package of the same version; lintian finds no error in them and no warning but
@@ -36,7 +36,7 @@ fail() {
 }
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYTH_BUILD_TESTS=OFF \
-  -DLYTH_SANITIZE=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  -DLYTH_SANITIZE=OFF -DLYTH_DOCS=ON -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build" -j"$jobs"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
@@ -153,7 +153,8 @@ lib="./usr/lib/$multiarch"
 libs_deb="$build/liblyth-pack0_${version}_$arch.deb"
 dev_deb="$build/liblyth-pack-dev_${version}_$arch.deb"
 tools_deb="$build/lyth-pack-tools_${version}_$arch.deb"
-debs=("$libs_deb" "$dev_deb" "$tools_deb")
+doc_deb="$build/liblyth-pack-doc_${version}_all.deb"
+debs=("$libs_deb" "$dev_deb" "$tools_deb" "$doc_deb")
 for deb in "${debs[@]}"; do
   [[ -f "$deb" ]] || fail "cpack made no $(basename "$deb") (made: $(cd "$build" && ls ./*.deb))"
 done
@@ -189,6 +190,9 @@ mapfile -t pictures < <(grep -o '(docs/[^) ]*)' "$root/README.md" | tr -d '()' |
 has "$dev_deb" "${pictures[@]/#/./usr/share/doc/liblyth-pack-dev/}"
 has "$tools_deb" ./usr/bin/lyth-preview ./usr/bin/lyth-demo
 lacks "$tools_deb" '/lib/|/include/' "library files"
+has "$doc_deb" ./usr/share/doc/liblyth-pack-doc/html/index.html \
+  ./usr/share/doc/liblyth-pack-doc/html/classlyth_1_1TLythLabel.html
+lacks "$doc_deb" '/lib/|/include/|/bin/' "library files or programs"
 for deb in "${all_debs[@]}"; do
   package=$(dpkg-deb -f "$deb" Package)
   has "$deb" "./usr/share/doc/$package/copyright" "./usr/share/doc/$package/changelog.Debian.gz"
