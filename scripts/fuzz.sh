@@ -2,11 +2,12 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
 # runs each for a bounded time. Usage: scripts/fuzz.sh [SECONDS [TARGET...]]
 #   SECONDS  per target (default 20); TARGET one of fuzz_bmp, fuzz_form, fuzz_raster (default all)
-# The build folder is build/fuzz (under LYTH_BUILD_DIR when that is set). Each target works in
-# its own scratch folder under LYTH_FUZZ_DIR (default: a new folder under /tmp), which holds the
-# growing corpus and every finding (crash-*, leak-*, timeout-*, oom-*, slow-unit-*); the seeds in
-# the tree (tests/fuzz/corpus, the project's form files) are only read. Exits non-zero when a
-# target finds something; the finding's path is printed, and it replays with
+# The build folder is build/fuzz (under LYTH_BUILD_DIR when that is set); LYTH_WERROR=ON makes
+# warnings errors (scripts/test.sh sets it). Each target works in its own scratch folder under
+# LYTH_FUZZ_DIR (default: a new folder under /tmp), which holds the growing corpus and every
+# finding (crash-*, leak-*, timeout-*, oom-*, slow-unit-*); the seeds in the tree
+# (tests/fuzz/corpus, the project's form files) are only read. Exits non-zero when a target finds
+# something; the finding's path is printed, and it replays with
 #   build/fuzz/tests/fuzz/<target> <finding>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +19,8 @@ targets=("$@")
 
 build="$builds/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DLYTH_BUILD_FUZZ=ON -DLYTH_SANITIZE=ON -DLYTH_BUILD_TESTS=OFF >/dev/null
+  -DLYTH_BUILD_FUZZ=ON -DLYTH_SANITIZE=ON -DLYTH_BUILD_TESTS=OFF \
+  -DLYTH_WERROR="${LYTH_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 scratch=${LYTH_FUZZ_DIR:-}

@@ -36,7 +36,8 @@ fail() {
 }
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYTH_BUILD_TESTS=OFF \
-  -DLYTH_SANITIZE=OFF -DLYTH_DOCS=ON -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  -DLYTH_SANITIZE=OFF -DLYTH_DOCS=ON -DCMAKE_INSTALL_PREFIX=/usr \
+  -DLYTH_WERROR="${LYTH_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"$jobs"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
@@ -103,7 +104,8 @@ run_examples() {
   local name=$1
   shift
   echo "-- examples: $name"
-  cmake -S "$scratch/examples" -B "$scratch/build-$name" -G Ninja "$@" >/dev/null
+  cmake -S "$scratch/examples" -B "$scratch/build-$name" -G Ninja \
+    -DLYTH_WERROR="${LYTH_WERROR:-OFF}" "$@" >/dev/null
   cmake --build "$scratch/build-$name" >/dev/null
   for program in form_in_code form_file; do
     local png="$scratch/$program-$name.png"

@@ -13,6 +13,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 builds=${LYTH_BUILD_DIR:-$root/build}
+# Warnings are errors in every build of this run, those of fuzz.sh and test-install.sh included
+# (they read LYTH_WERROR); a user's or a packager's build only shows them.
+export LYTH_WERROR=ON
 
 # Each part says how long it took when the next one starts; the list comes again at the end,
 # also when a part fails.
@@ -56,7 +59,8 @@ LYTH_BUILD_DIR="$builds" "$root/scripts/docs.sh"
 part "full build (sanitizers)"
 build="$builds/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitized \
-  -DCMAKE_CXX_FLAGS_SANITIZED="-O1 -g1" -DLYTH_SANITIZE=ON -DLYTH_TEST_CXX_FLAGS=-O0
+  -DCMAKE_CXX_FLAGS_SANITIZED="-O1 -g1" -DLYTH_SANITIZE=ON -DLYTH_TEST_CXX_FLAGS=-O0 \
+  -DLYTH_WERROR=ON
 cmake --build "$build" -j"$jobs"
 part "full build: tests"
 (cd "$build" && ctest --output-on-failure -j"$jobs")
@@ -66,7 +70,7 @@ part "full build: tests"
 part "headless-only build (LYTH_X11=OFF)"
 nox11="$builds/test-nox11"
 cmake -S "$root" -B "$nox11" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
-  -DLYTH_X11=OFF
+  -DLYTH_X11=OFF -DLYTH_WERROR=ON
 cmake --build "$nox11" -j"$jobs"
 part "headless-only build: tests"
 (cd "$nox11" && ctest --output-on-failure -j"$jobs")
