@@ -920,7 +920,8 @@ TEST_F(FormReader, CodesFrom128To159AreTheirWindows1252Characters) {
       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
   std::string codes, want;
   for (int code = 127; code <= 160; ++code) {
-    codes += "#" + std::to_string(code);
+    codes += '#';
+    codes += std::to_string(code);
     lyth::utf8::Append(want, code < 128 || code > 159 ? char32_t(code) : kWindows1252[code - 128]);
   }
   TTestForm root;

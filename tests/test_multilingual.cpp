@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/LythLabel.h"
@@ -310,17 +311,18 @@ TEST(Multilingual, AScriptChangeEndsARunInOneFace) {
 // font's own face has the mark too: the base from a fallback face brings its mark along.
 TEST(Multilingual, AMarkComesFromTheFaceOfItsBase) {
   const struct {
-    TFontRequest font;
-    std::string text;  // a base the font's face lacks, a mark it has
+    const char* fontName;
+    std::string_view text;  // a base the font's face lacks, a mark it has
   } cases[] = {
-      {{"DejaVu Sans", -20, {}}, "\u65E5\u0301"},       // CJK letter, combining acute
-      {{"Lohit Devanagari", -20, {}}, "\u0434\u0307"},  // Cyrillic letter, combining dot above
+      {"DejaVu Sans", "\u65E5\u0301"},       // CJK letter, combining acute
+      {"Lohit Devanagari", "\u0434\u0307"},  // Cyrillic letter, combining dot above
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.font.Name);
-    const std::string base = Engine().Layout(c.font, c.text.substr(0, c.text.size() - 2))[0].Face;
-    ASSERT_NE(base, Primary(c.font));
-    const auto glyphs = Engine().Layout(c.font, c.text);
+    SCOPED_TRACE(c.fontName);
+    const TFontRequest font{c.fontName, -20, {}};
+    const std::string base = Engine().Layout(font, c.text.substr(0, c.text.size() - 2))[0].Face;
+    ASSERT_NE(base, Primary(font));
+    const auto glyphs = Engine().Layout(font, c.text);
     ASSERT_EQ(glyphs.size(), 2u);
     for (const TLaidGlyph& g : glyphs) {
       EXPECT_EQ(g.Face, base);
@@ -453,18 +455,19 @@ long long Pixels(hb_position_t v) {
 // nearest pixel.
 TEST(Multilingual, ShapedGlyphsArePlacedWhereHarfBuzzPutsThem) {
   const struct {
-    TFontRequest font;  // whose own face has the script
-    std::string text;
+    const char* fontName;  // whose own face has the script
+    int height;
+    std::string_view text;
   } cases[] = {
-      {{"DejaVu Sans", -24, {}},  // Arabic with vowel marks
+      {"DejaVu Sans", -24,  // Arabic with vowel marks
        "\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u064E\u0647\u0650"},
-      {{"DejaVu Sans", -13, {}}, "\u0628\u0650\u0633\u0652\u0645\u0650"},
+      {"DejaVu Sans", -13, "\u0628\u0650\u0633\u0652\u0645\u0650"},
       // Latin shaped for its combining mark: kerned pairs
-      {{"DejaVu Sans", -24, {}}, "AVAW To Ta\u0301"},
-      {{"DejaVu Serif", -17, {}}, "WAVE\u0301 AT"},
-      {{"Lohit Devanagari", -24, {}},  // conjuncts, reph, vowel signs
+      {"DejaVu Sans", -24, "AVAW To Ta\u0301"},
+      {"DejaVu Serif", -17, "WAVE\u0301 AT"},
+      {"Lohit Devanagari", -24,  // conjuncts, reph, vowel signs
        "\u0915\u094D\u0937\u093F \u0930\u094D\u0915 \u0926\u0943 \u091F\u094D\u091F"},
-      {{"Lohit Devanagari", -15, {}}, "\u0915\u094D\u0937\u093F \u0930\u094D\u0915"},
+      {"Lohit Devanagari", -15, "\u0915\u094D\u0937\u093F \u0930\u094D\u0915"},
   };
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
@@ -472,12 +475,13 @@ TEST(Multilingual, ShapedGlyphsArePlacedWhereHarfBuzzPutsThem) {
       library, &FT_Done_FreeType);
   bool resized = false;  // some glyph's advance was changed by shaping (kerning)
   for (const auto& c : cases) {
-    const std::string faceName = Primary(c.font);
-    SCOPED_TRACE(faceName + " " + std::to_string(c.font.Height));
+    const TFontRequest font{c.fontName, c.height, {}};
+    const std::string faceName = Primary(font);
+    SCOPED_TRACE(faceName + " " + std::to_string(c.height));
     std::string file;
     int index = 0;
     ASSERT_TRUE(FindFaceFile(faceName, file, index));
-    const int ppem = Engine().Metrics(c.font).EmPixels;
+    const int ppem = Engine().Metrics(font).EmPixels;
 
     // HarfBuzz's positions, as the engine asks for them: the face's own tables at the pixel size.
     const std::unique_ptr<hb_blob_t, decltype(&hb_blob_destroy)> blob(
@@ -504,7 +508,7 @@ TEST(Multilingual, ShapedGlyphsArePlacedWhereHarfBuzzPutsThem) {
     const std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> faceOwner(face, &FT_Done_Face);
     ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem)), 0);
 
-    const auto glyphs = Engine().Layout(c.font, c.text);
+    const auto glyphs = Engine().Layout(font, c.text);
     ASSERT_EQ(glyphs.size(), count);
     long long pen = 0;
     bool moved = false;  // some glyph is off the pen or changed its advance: shaping did work
@@ -521,7 +525,7 @@ TEST(Multilingual, ShapedGlyphsArePlacedWhereHarfBuzzPutsThem) {
       pen += Pixels(hb_position_t(face->glyph->advance.x)) + Pixels(pos[i].x_advance - nominal);
     }
     EXPECT_TRUE(moved);
-    EXPECT_EQ(Engine().Measure(c.font, c.text).cx, pen);
+    EXPECT_EQ(Engine().Measure(font, c.text).cx, pen);
   }
   EXPECT_TRUE(resized);
 }

@@ -688,7 +688,7 @@ TEST_F(DemoX11, RestingOnAControlShowsATranslucentBalloonUntilThePointerLeaves) 
   // The band between the body's top border and the text (rows 2 to 6, away from the rounded
   // corners), in the green channel, which the blue body and the black shadow only darken: it
   // is darker than beneath and follows the texture beneath it.
-  double sumB = 0, sumS = 0, sumBB = 0, sumSS = 0, sumBS = 0;
+  double sumBB = 0, sumSS = 0, sumBS = 0;
   int n = 0, darker = 0;
   for (int y = 2; y <= 6; ++y) {
     double rowB = 0, rowS = 0;
@@ -705,8 +705,6 @@ TEST_F(DemoX11, RestingOnAControlShowsATranslucentBalloonUntilThePointerLeaves) 
     for (auto [b, s] : row) {  // variation within each row, against the row's mean
       b -= rowB / rowN;
       s -= rowS / rowN;
-      sumB += b;
-      sumS += s;
       sumBB += b * b;
       sumSS += s * s;
       sumBS += b * s;
