@@ -2,8 +2,9 @@
 # over the public headers (docs/Doxyfile.in) into <build>/docs/html, and the install puts it in
 # <datadir>/doc/liblyth-pack-doc/html (or ${CMAKE_INSTALL_DOCDIR}/html) as the component "doc".
 #
-# Here a warning is shown, not an error, so that another Doxygen version cannot break a user's
-# or a packager's build; scripts/docs.sh, which CI runs, fails on any warning.
+# A Doxygen warning is an error only with LYTH_WERROR (the project's own CI and developer builds),
+# as the compiler's are: another Doxygen version must not break a user's or a packager's build.
+# scripts/docs.sh, which CI runs, fails on any warning.
 
 option(LYTH_DOCS "Build the API reference with Doxygen and install it" OFF)
 if(NOT LYTH_DOCS)
@@ -16,7 +17,11 @@ set(LYTH_DOCS_SOURCE ${PROJECT_SOURCE_DIR})
 set(LYTH_DOCS_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
 set(LYTH_DOCS_GENERATED ${PROJECT_BINARY_DIR}/include)  # platform/base/Version.h
 set(LYTH_DOCS_VERSION ${LYTH_VERSION})
-set(LYTH_DOCS_WARN_AS_ERROR NO)
+if(LYTH_WERROR)
+  set(LYTH_DOCS_WARN_AS_ERROR FAIL_ON_WARNINGS)
+else()
+  set(LYTH_DOCS_WARN_AS_ERROR NO)
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${LYTH_DOCS_OUTPUT}/Doxyfile @ONLY)
 
 file(GLOB_RECURSE lyth_docs_inputs CONFIGURE_DEPENDS
