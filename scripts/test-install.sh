@@ -132,8 +132,10 @@ echo "   pkg-config --cflags --libs lyth: $(PKG_CONFIG_PATH="$prefix/$libdir/pkg
 [[ $status -eq 0 ]] || fail "the examples do not show the expected pixels"
 
 echo "-- installed programs run from the moved prefix"
-# (The example form's event lines are reported on standard error: shown only on a failure.)
-"$prefix/bin/lyth-preview" "$root/docs/lyth-preview-example.lfm" -o "$scratch/preview.png" \
+# (The example form's event lines are reported on standard error: shown only on a failure. Its
+# pictures are the demo's, outside its folder.)
+"$prefix/bin/lyth-preview" "$root/docs/lyth-preview-example.lfm" --allow-outside-pictures \
+  -o "$scratch/preview.png" \
   2>"$scratch/preview.err" || { cat "$scratch/preview.err" >&2; fail "lyth-preview failed"; }
 "$prefix/bin/lyth-demo" --snapshot "$scratch/demo.png"
 echo "   lyth-preview $(pixels "$scratch/preview.png"), lyth-demo $(pixels "$scratch/demo.png")"
