@@ -640,6 +640,83 @@ end
   EXPECT_EQ(form.Log.back(), "ButtonClick:Widget1");
 }
 
+// The property at a dotted path of Object, and in Holder the object that holds it.
+const lyth::TPropInfo* PropertyAt(lyth::TObject* Object, const std::string& Path,
+                                  lyth::TObject** Holder = nullptr) {
+  for (std::size_t from = 0;;) {
+    const std::size_t dot = Path.find('.', from);
+    const lyth::TPropInfo* prop =
+        lyth::ClassInfoOf(*Object)->FindProperty(Path.substr(from, dot - from));
+    if (!prop || dot == std::string::npos) {
+      if (Holder) *Holder = Object;
+      return prop;
+    }
+    Object = prop->GetObject(*Object);
+    from = dot + 1;
+  }
+}
+
+TEST_F(FormReader, EachValueReadsBackAsTheFormTextWritesIt) {
+  struct TCase {
+    const char* Path;
+    const char* Type;
+    std::string Written;  // on Widget1, then as the registry writes it
+    std::string Read;
+  };
+  const TCase cases[] = {
+      {"Small", "ShortInt", "-128", "-128"},
+      {"Medium", "SmallInt", "$FFFF", "-1"},
+      {"Left", "Integer", "2147483647", "2147483647"},
+      {"Opacity", "Byte", "$FF", "255"},
+      {"Size", "Word", "65535", "65535"},
+      {"Visible", "Boolean", "true", "True"},
+      {"Caption", "String", "'It''s '#65 + 'B'#233#8364", "'It''s AB\u00E9\u20AC'"},
+      {"Caption", "String", "'a'#13#10'b'#9", "'a'#13#10'b'#9"},
+      {"Caption", "String", "#13", "#13"},
+      {"Caption", "String", "''", "''"},
+      {"Color", "TColor", "clbtnface", "clBtnFace"},
+      {"Color", "TColor", "$00123456", "$00123456"},
+      {"Color", "TColor", "$FF000010", "clBtnShadow"},
+      {"Color", "TColor", "$FF123456", "$FF123456"},
+      {"Tint", "TColor", "255", "clRed"},
+      {"Align", "TTestAlign", "TKCLIENT", "tkClient"},
+      {"Options", "set of TTestOption", "[toC, toA]", "[toA, toC]"},
+      {"Options", "set of TTestOption", "[]", "[]"},
+      {"Font.Charset", "TFontCharset", "0", "ANSI_CHARSET"},
+      {"Font.Style", "set of TFontStyle", "[fsItalic]", "[fsItalic]"},
+      {"Sub.Inner.Depth", "Integer", "-3", "-3"},
+      {"MoveObject", "TComponent", "Owner", "F"},
+      {"Buddy", "TTestWidget", "nil", "nil"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Path) + " = " + c.Written);
+    // What the registry writes is what was read, and reading it again changes nothing.
+    std::string written = c.Written;
+    for (int pass = 0; pass < 2; ++pass) {
+      TTestForm f;
+      f.Read("object F: TTestForm\n object Widget1: TTestWidget\n  " + std::string(c.Path) + " = " +
+             written + "\n end\nend");
+      lyth::TObject* holder = nullptr;
+      const lyth::TPropInfo* prop = PropertyAt(f.Widget1, c.Path, &holder);
+      ASSERT_NE(prop, nullptr);
+      EXPECT_EQ(prop->TypeName(), c.Type);
+      ASSERT_TRUE(prop->Read);
+      written = prop->Read(*holder);
+      EXPECT_EQ(written, c.Read);
+    }
+  }
+  // Events, sub-objects and binary data have a type but no value to write.
+  TTestWidget w(nullptr);
+  for (const char* path : {"OnClick", "Font", "Picture.Data"}) {
+    SCOPED_TRACE(path);
+    ASSERT_NE(PropertyAt(&w, path), nullptr);
+    EXPECT_FALSE(PropertyAt(&w, path)->Read);
+  }
+  EXPECT_EQ(PropertyAt(&w, "OnClick")->TypeName(), "std::function<void (lyth::TObject*)>");
+  EXPECT_EQ(PropertyAt(&w, "Font")->TypeName(), "TFont");
+  EXPECT_EQ(PropertyAt(&w, "Picture.Data")->TypeName(), "binary data");
+}
+
 TEST_F(FormReader, ReadsAFormResource) {
   lyth::ReadFormResource(&form, "TESTCOMPONENTS");
   ASSERT_NE(form.Widget1, nullptr);

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -121,12 +122,12 @@ constexpr TIdentMapEntry kCharsets[] = {
 }  // namespace
 
 const TIdentMap& ColorIdents() {
-  static const TIdentMap map{kColors};
+  static const TIdentMap map{kColors, "TColor"};
   return map;
 }
 
 const TIdentMap& CharsetIdents() {
-  static const TIdentMap map{kCharsets};
+  static const TIdentMap map{kCharsets, "TFontCharset"};
   return map;
 }
 
@@ -198,6 +199,13 @@ const TMethodInfo* TClassInfo::FindMethod(std::string_view Name) const {
   return nullptr;
 }
 
+std::vector<const TMethodInfo*> TClassInfo::Methods() const {
+  std::vector<const TMethodInfo*> result;
+  if (const TClassInfo* parent = Parent()) result = parent->Methods();
+  for (const auto& m : methods_) result.push_back(&m);
+  return result;
+}
+
 std::vector<const TFieldInfo*> TClassInfo::Fields() const {
   std::vector<const TFieldInfo*> result;
   if (const TClassInfo* parent = Parent()) result = parent->Fields();
@@ -256,6 +264,18 @@ std::string ClassNameOf(std::type_index Type) {
 
 std::string ClassNameOf(const TObject& Object) {
   return ClassNameOf(typeid(Object));
+}
+
+std::vector<const TClassInfo*> RegisteredClasses() {
+  std::vector<const TClassInfo*> result;
+  for (const auto& c : Registry().Classes) result.push_back(c.get());
+  return result;
+}
+
+std::vector<const TEnumInfo*> RegisteredEnums() {
+  std::vector<const TEnumInfo*> result;
+  for (const auto& e : Registry().Enums) result.push_back(e.get());
+  return result;
 }
 
 const TEnumInfo* FindEnum(std::type_index Type) {
@@ -347,6 +367,55 @@ std::uint32_t ReadSet(const TFormValue& V, std::type_index Enum) {
     bits |= std::uint32_t(1) << value;
   }
   return bits;
+}
+
+std::string FormatInteger(std::int64_t Value, const TIdentMap* Idents) {
+  if (Idents)
+    for (const auto& e : Idents->Entries)
+      if (e.Value == Value) return e.Name;
+  // A colour is $00BBGGRR, as form texts write them (a negative one as its 32-bit pattern).
+  if (Idents == &ColorIdents() && Value >= INT32_MIN && Value <= 0xFFFFFFFF) {
+    if (Value < 0) Value += std::int64_t(1) << 32;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string s = "$";
+    for (int shift = 28; shift >= 0; shift -= 4) s += kHex[(Value >> shift) & 15];
+    return s;
+  }
+  return std::to_string(Value);
+}
+
+std::string FormatString(std::string_view Text) {
+  std::string s;
+  bool quoted = false;
+  for (const char c : Text) {
+    const bool plain = static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+    if (plain != quoted) s += '\'';
+    quoted = plain;
+    if (!plain)
+      s += '#' + std::to_string(static_cast<unsigned char>(c));
+    else
+      s += c == '\'' ? std::string("''") : std::string(1, c);
+  }
+  if (quoted || s.empty()) s += s.empty() ? "''" : "'";
+  return s;
+}
+
+std::string EnumName(std::type_index Enum) {
+  const TEnumInfo* info = FindEnum(Enum);
+  return info ? info->Name() : Demangle(Enum.name());
+}
+
+std::string FormatEnum(int Value, std::type_index Enum) {
+  const TEnumInfo* info = FindEnum(Enum);
+  const std::string name = info ? info->NameOf(Value) : std::string();
+  return name.empty() ? std::to_string(Value) : name;
+}
+
+std::string FormatSet(std::uint32_t Bits, std::type_index Enum) {
+  std::string s = "[";
+  for (int i = 0; i < 32; ++i)
+    if (Bits & (std::uint32_t(1) << i)) s += (s.size() > 1 ? ", " : "") + FormatEnum(i, Enum);
+  return s + "]";
 }
 
 std::span<const Byte> ReadBinary(const TFormValue& V) {

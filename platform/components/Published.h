@@ -97,6 +97,8 @@ struct TIdentMapEntry {
 /// A table of identifiers an integer property accepts (ColorIdents(), CharsetIdents()).
 struct TIdentMap {
   std::span<const TIdentMapEntry> Entries;  ///< the identifiers and their numbers (static data)
+  /// The name of the values' type in the reference of the published properties ("TColor").
+  const char* Name = "Integer";
 };
 /// Every cl* colour name (clBlack ... clWhite, clNone, clDefault and the system colours).
 const TIdentMap& ColorIdents();
@@ -122,6 +124,16 @@ struct TPropInfo {
   std::function<TPersistent*(TObject& Instance)> GetObject;
   /// The declared class of an Object property's sub-object.
   std::type_index ObjectType = typeid(void);
+  /// The type of the value, for the reference of the published properties: "Integer", "Byte",
+  /// "Boolean", "String", an identifier map's name ("TColor"), an enumeration's name, "set of "
+  /// and the members' enumeration, a class name (objects and references) or, for an event, the
+  /// C++ name of its std::function type.
+  std::function<std::string()> TypeName;
+  /// Every kind but Object, Binary and Event: the instance's value as a form text writes it
+  /// (12, True, 'text', alClient, [akLeft, akTop], clRed, a component's name or nil).
+  std::function<std::string(TObject& Instance)> Read;
+  /// Integer properties: the identifiers they take besides numbers, or nullptr.
+  const TIdentMap* Idents = nullptr;
 };
 
 /// A published method of a form class, the target of an event: void Method(TObject* Sender, ...).
@@ -195,6 +207,8 @@ class TClassInfo {
   const TMethodInfo* FindMethod(std::string_view Name) const;
   /// Own and inherited component fields.
   std::vector<const TFieldInfo*> Fields() const;
+  /// Own and inherited published methods, the inherited ones first.
+  std::vector<const TMethodInfo*> Methods() const;
 
   /// A component class with a public constructor taking the owner.
   bool CanCreate() const { return factory_ != nullptr; }
@@ -239,6 +253,10 @@ std::string ClassNameOf(const TObject& Object);
 std::string ClassNameOf(std::type_index Type);
 /// The registered enumeration of a C++ enumeration type, or nullptr.
 const TEnumInfo* FindEnum(std::type_index Type);
+/// Every registered class, in the order of registration.
+std::vector<const TClassInfo*> RegisteredClasses();
+/// Every registered enumeration, in the order of registration.
+std::vector<const TEnumInfo*> RegisteredEnums();
 
 namespace detail {
 
@@ -378,6 +396,72 @@ auto MakeWriter(Store store, const TIdentMap* idents) {
   };
 }
 
+// Values as form texts write them.
+std::string FormatInteger(std::int64_t Value, const TIdentMap* Idents);
+std::string FormatString(std::string_view Text);
+std::string FormatEnum(int Value, std::type_index Enum);
+std::string FormatSet(std::uint32_t Bits, std::type_index Enum);
+std::string EnumName(std::type_index Enum);
+
+template <typename V>
+const char* IntegerTypeName() {
+  if constexpr (std::is_signed_v<V>)
+    return sizeof(V) == 1   ? "ShortInt"
+           : sizeof(V) == 2 ? "SmallInt"
+           : sizeof(V) == 4 ? "Integer"
+                            : "Int64";
+  else
+    return sizeof(V) == 1 ? "Byte" : sizeof(V) == 2 ? "Word" : "Cardinal";
+}
+
+/// The type name of a value property of type V (see TPropInfo::TypeName).
+template <typename V>
+std::function<std::string()> MakeTypeName(const TIdentMap* idents) {
+  return [idents]() -> std::string {
+    (void)idents;
+    if constexpr (std::is_same_v<V, bool>)
+      return "Boolean";
+    else if constexpr (std::is_integral_v<V>)
+      return idents ? idents->Name : IntegerTypeName<V>();
+    else if constexpr (std::is_same_v<V, std::string>)
+      return "String";
+    else if constexpr (std::is_enum_v<V>)
+      return EnumName(typeid(V));
+    else if constexpr (TSetOf<V>::value)
+      return "set of " + EnumName(typeid(typename TSetOf<V>::Enum));
+    else if constexpr (TEventOf<V>::value)
+      return ClassNameOf(typeid(V));
+    else
+      return ClassNameOf(typeid(TPointee<V>));
+  };
+}
+
+/// A reader for a value property of type V loaded by Load(T&) (see TPropInfo::Read); none for
+/// events.
+template <typename T, typename V, typename Load>
+std::function<std::string(TObject&)> MakeReader(Load load, const TIdentMap* idents) {
+  if constexpr (TEventOf<V>::value) {
+    return nullptr;
+  } else {
+    return [load, idents](TObject& object) -> std::string {
+      (void)idents;
+      const V value = load(static_cast<T&>(object));
+      if constexpr (std::is_same_v<V, bool>)
+        return value ? "True" : "False";
+      else if constexpr (std::is_integral_v<V>)
+        return FormatInteger(static_cast<std::int64_t>(value), idents);
+      else if constexpr (std::is_same_v<V, std::string>)
+        return FormatString(value);
+      else if constexpr (std::is_enum_v<V>)
+        return FormatEnum(static_cast<int>(value), typeid(V));
+      else if constexpr (TSetOf<V>::value)
+        return FormatSet(value.Bits(), typeid(typename TSetOf<V>::Enum));
+      else
+        return value && !value->Name().empty() ? value->Name() : value ? "(unnamed)" : "nil";
+    };
+  }
+}
+
 template <typename T>
 TComponent* Construct(TComponent& owner) {
   return new T(&owner);  // owned by `owner` from its base constructor on
@@ -430,7 +514,8 @@ class TClassBuilder {
     } else {
       static_assert(Get::kField, "a value property read by a getter needs a writer");
       auto store = [GetterOrField](T& self, V value) { self.*GetterOrField = std::move(value); };
-      AddValue<V>(std::move(Name), store, nullptr);
+      auto load = [GetterOrField](T& self) -> V { return self.*GetterOrField; };
+      AddValue<V>(std::move(Name), store, load, nullptr);
     }
     return *this;
   }
@@ -441,7 +526,8 @@ class TClassBuilder {
     static_assert(Get::kField && std::is_integral_v<typename Get::Value>);
     using V = typename Get::Value;
     auto store = [Field](T& self, V value) { self.*Field = value; };
-    AddValue<V>(std::move(Name), store, &Idents);
+    auto load = [Field](T& self) -> V { return self.*Field; };
+    AddValue<V>(std::move(Name), store, load, &Idents);
     return *this;
   }
   /// Binary data ({...} in the form text) handed to Load(T&, std::span<const Byte>).
@@ -450,6 +536,7 @@ class TClassBuilder {
     TPropInfo prop;
     prop.Name = std::move(Name);
     prop.Kind = TPropKind::Binary;
+    prop.TypeName = [] { return std::string("binary data"); };
     prop.Write = [Load](TObject& object, const TFormValue& value, TFormFixups&) {
       Load(static_cast<T&>(object), detail::ReadBinary(value));
     };
@@ -503,16 +590,20 @@ class TClassBuilder {
       static_assert(std::is_same_v<typename Get::Value, V>,
                     "the getter and the setter of a property must have the same type");
       auto store = [setter](T& self, V value) { std::invoke(setter, self, std::move(value)); };
-      AddValue<V>(std::move(name), store, idents);
+      auto load = [getter](T& self) -> V { return std::invoke(getter, self); };
+      AddValue<V>(std::move(name), store, load, idents);
     }
     return *this;
   }
-  template <typename V, typename Store>
-  void AddValue(std::string name, Store store, const TIdentMap* idents) {
+  template <typename V, typename Store, typename Load>
+  void AddValue(std::string name, Store store, Load load, const TIdentMap* idents) {
     TPropInfo prop;
     prop.Name = std::move(name);
     prop.Kind = detail::KindOf<V>();
     prop.Write = detail::MakeWriter<T, V>(store, idents);
+    prop.TypeName = detail::MakeTypeName<V>(idents);
+    prop.Read = detail::MakeReader<T, V>(load, idents);
+    prop.Idents = idents;
     info_->AddProperty(std::move(prop));
   }
   template <typename P, typename Get>
@@ -524,6 +615,7 @@ class TClassBuilder {
       return get(static_cast<T&>(object));
     };
     prop.ObjectType = typeid(P);
+    prop.TypeName = [] { return ClassNameOf(typeid(P)); };
     info_->AddProperty(std::move(prop));
   }
 

@@ -37,7 +37,7 @@ constexpr TIdentMapEntry kCursors[] = {
     {"crHandPoint", crHandPoint},
     {"crSizeAll", crSizeAll},
 };
-const TIdentMap kCursorIdents{kCursors};
+const TIdentMap kCursorIdents{kCursors, "TCursor"};
 
 // The properties every control class may republish, by the class that has them. They are kept
 // out of the registry: a class publishes them with Publish().

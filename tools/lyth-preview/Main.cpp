@@ -16,6 +16,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/Version.h"
 #include "platform/components/FormReader.h"
+#include "tools/lyth-preview/ClassTable.h"
 #include "tools/lyth-preview/FormSource.h"
 #include "tools/lyth-preview/Options.h"
 #include "tools/lyth-preview/Render.h"
@@ -47,6 +48,15 @@ int main(int argc, char** argv) {
   }
   if (options.Help) {
     std::cout << UsageLine() << "\n";
+    return 0;
+  }
+  if (options.Classes) {
+    try {
+      WriteClassTable(std::cout);
+    } catch (const EPlatformError& e) {
+      std::cerr << "lyth-preview: " << e.what() << "\n";
+      return 1;
+    }
     return 0;
   }
   if (options.Version) {
