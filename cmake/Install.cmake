@@ -16,7 +16,8 @@
 #          <libdir>/pkgconfig/lyth.pc                pkg-config --cflags --libs lyth (shared)
 #          <bindir>/lyth_embed_resources             the resource embedder
 #          <datadir>/doc/liblyth-pack-dev/           README.md with the pictures it shows
-#   tools  <bindir>/lyth-preview, <bindir>/lyth-demo
+#          <mandir>/man1/lyth_embed_resources.1.gz
+#   tools  <bindir>/lyth-preview, <bindir>/lyth-demo and their manual pages
 #   doc    the API reference (cmake/Docs.cmake, with LYTH_DOCS=ON), under
 #          <datadir>/doc/liblyth-pack-doc/
 #
@@ -91,6 +92,17 @@ function(lyth_build_interface_only target property)
     endif()
   endforeach()
   set_property(TARGET ${target} PROPERTY ${property} "${wrapped}")
+endfunction()
+
+# Compresses SOURCE to OUTPUT as Debian ships manual pages and changelogs: gzip at the highest
+# compression, without the name or time stamp. Again whenever SOURCE changes.
+find_program(LYTH_GZIP gzip REQUIRED)
+function(lyth_gzip source output)
+  get_filename_component(folder ${output} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  execute_process(COMMAND ${LYTH_GZIP} -9nc INPUT_FILE ${source} OUTPUT_FILE ${output}
+                  COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
 endfunction()
 
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/lyth_shared.cpp
@@ -205,6 +217,17 @@ install(CODE "
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lyth-demo\"
       COMMAND_ERROR_IS_FATAL ANY)
   endif()" COMPONENT tools)
+
+# Manual pages (docs/man), compressed as Debian ships them.
+lyth_gzip(${PROJECT_SOURCE_DIR}/docs/man/lyth-preview.1 ${CMAKE_CURRENT_BINARY_DIR}/man/lyth-preview.1.gz)
+lyth_gzip(${PROJECT_SOURCE_DIR}/docs/man/lyth-demo.1 ${CMAKE_CURRENT_BINARY_DIR}/man/lyth-demo.1.gz)
+lyth_gzip(${PROJECT_SOURCE_DIR}/docs/man/lyth_embed_resources.1
+          ${CMAKE_CURRENT_BINARY_DIR}/man/lyth_embed_resources.1.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/lyth-preview.1.gz
+              ${CMAKE_CURRENT_BINARY_DIR}/man/lyth-demo.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/lyth_embed_resources.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT dev)
 
 # Public headers. Not installed: the text engine (FreeType, fontconfig, HarfBuzz details), the
 # BMP codec and file helpers, the window surfaces of the control framework, the raster planes and

@@ -24,7 +24,7 @@ set(lyth_deb_changelog ${CMAKE_CURRENT_LIST_DIR}/debian/changelog)
 
 # The package version is the first line of the changelog: "lyth-pack (<version>-<revision>) ...".
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${lyth_deb_changelog} ${PROJECT_SOURCE_DIR}/LICENSE)
+             ${PROJECT_SOURCE_DIR}/LICENSE)
 file(STRINGS ${lyth_deb_changelog} lyth_deb_first LIMIT_COUNT 1)
 if(NOT lyth_deb_first MATCHES "^lyth-pack \\(([^()-]+)-([A-Za-z0-9.+~]+)\\) ")
   message(FATAL_ERROR "${lyth_deb_changelog}:1: expected \"lyth-pack (<version>-<revision>) "
@@ -36,13 +36,8 @@ if(NOT CMAKE_MATCH_1 STREQUAL LYTH_VERSION)
 endif()
 set(LYTH_DEB_RELEASE ${CMAKE_MATCH_2})
 
-# The changelog as Debian ships it: gzip at the highest compression, without name or time stamp.
 set(lyth_deb_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
-file(MAKE_DIRECTORY ${lyth_deb_dir})
-find_program(LYTH_GZIP gzip REQUIRED)
-execute_process(COMMAND ${LYTH_GZIP} -9nc
-  INPUT_FILE ${lyth_deb_changelog} OUTPUT_FILE ${lyth_deb_dir}/changelog.Debian.gz
-  COMMAND_ERROR_IS_FATAL ANY)
+lyth_gzip(${lyth_deb_changelog} ${lyth_deb_dir}/changelog.Debian.gz)
 
 # The copyright file: the notice and the licence text of LICENSE, in the machine-readable format
 # (the licence's lines indented by a space, its empty lines written " .").
@@ -96,7 +91,10 @@ foreach(component IN LISTS lyth_deb_components)
           COMPONENT ${component})
 endforeach()
 
-# The README goes with the development package, with the pictures it shows beside it.
+# The README goes with the development package, with the pictures it shows beside it (read again
+# when the README changes).
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/README.md)
 set(lyth_readme_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_DEV_PACKAGE_NAME})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${lyth_readme_doc_dir} COMPONENT dev)
 # (Link targets "(docs/...)" only: a "]" in a CMake list element would join the elements.)

@@ -192,7 +192,16 @@ lacks "$dev_deb" '\.so\.[0-9]' "the run-time libraries"
 # The README with every picture it shows beside it.
 mapfile -t pictures < <(grep -o '(docs/[^) ]*)' "$root/README.md" | tr -d '()' | sort -u)
 has "$dev_deb" "${pictures[@]/#/./usr/share/doc/liblyth-pack-dev/}"
-has "$tools_deb" ./usr/bin/lyth-preview ./usr/bin/lyth-demo
+has "$tools_deb" ./usr/bin/lyth-preview ./usr/bin/lyth-demo ./usr/share/man/man1/lyth-preview.1.gz \
+  ./usr/share/man/man1/lyth-demo.1.gz
+has "$dev_deb" ./usr/share/man/man1/lyth_embed_resources.1.gz
+# The manual pages name every option the programs' --help names.
+for program in lyth-preview lyth_embed_resources; do
+  page=$(sed 's/\\-/-/g' "$root/docs/man/$program.1")
+  for option in $("$prefix/bin/$program" --help 2>&1 | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qF -- "$option" <<<"$page" || fail "docs/man/$program.1 does not describe $option"
+  done
+done
 lacks "$tools_deb" '/lib/|/include/' "library files"
 has "$doc_deb" ./usr/share/doc/liblyth-pack-doc/html/index.html \
   ./usr/share/doc/liblyth-pack-doc/html/classlyth_1_1TLythLabel.html
@@ -236,12 +245,9 @@ done
 #                                      for libraries in the loader's folders, and offers no way
 #                                      to leave them out; the package also activates the ldconfig
 #                                      trigger Debian asks for, so the calls are only redundant
-#   no-manual-page                     lyth-preview, lyth-demo and lyth_embed_resources are
-#                                      described by their --help and the README, not by manual
-#                                      pages
 #   package-name-doesnt-match-sonames  the eleven floor libraries (liblyth_<floor>.so.0) are one
 #                                      package, liblyth-pack0, named for the pack, not eleven
-kept=(initial-upload-closes-no-bugs maintscript-calls-ldconfig no-manual-page package-name-doesnt-match-sonames)
+kept=(initial-upload-closes-no-bugs maintscript-calls-ldconfig package-name-doesnt-match-sonames)
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh installs it)"
 lint=$(lintian --pedantic "${all_debs[@]}" 2>&1 | grep -v '^running with root privileges' || true)
 if grep -E '^E: ' <<<"$lint"; then
