@@ -282,7 +282,8 @@ if [[ "${LYTH_TEST_DEB_INSTALL:-}" == 1 ]]; then
   ldd "$scratch/build-system/form_in_code" | grep -qF "=> /usr/lib/$multiarch/liblyth_widgets.so.0" ||
     fail "form_in_code built against /usr does not load /usr/lib/$multiarch/liblyth_widgets.so.0"
   run_examples system-pkgconfig -DLYTH_EXAMPLES_PKGCONFIG=ON
-  lyth-preview "$root/docs/lyth-preview-example.lfm" -o "$scratch/preview-system.png" 2>/dev/null
+  lyth-preview "$root/docs/lyth-preview-example.lfm" --allow-outside-pictures \
+    -o "$scratch/preview-system.png" 2>/dev/null
   [[ $(pixels "$scratch/preview-system.png") == $(pixels "$scratch/preview.png") ]] ||
     fail "/usr/bin/lyth-preview renders another picture than the installed one in the prefix"
   [[ $status -eq 0 ]] || fail "the examples built against /usr do not show the expected pixels"
