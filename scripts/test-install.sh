@@ -279,7 +279,8 @@ if [[ "${LYTH_TEST_DEB_INSTALL:-}" == 1 ]]; then
     >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log" >&2; fail "apt-get install failed"; }
   echo "   installed: $(dpkg-query -W -f='${Package} ${Version}; ' "${packages[@]}")"
   run_examples system
-  ldd "$scratch/build-system/form_in_code" | grep -qF "=> /usr/lib/$multiarch/liblyth_widgets.so.0" ||
+  # (/lib is /usr/lib on a merged-/usr system, and the loader's cache may name either.)
+  ldd "$scratch/build-system/form_in_code" | grep -qE "=> (/usr)?/lib/$multiarch/liblyth_widgets\.so\.0 " ||
     fail "form_in_code built against /usr does not load /usr/lib/$multiarch/liblyth_widgets.so.0"
   run_examples system-pkgconfig -DLYTH_EXAMPLES_PKGCONFIG=ON
   lyth-preview "$root/docs/lyth-preview-example.lfm" --allow-outside-pictures \
