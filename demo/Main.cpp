@@ -1,5 +1,6 @@
 #include "demo/Main.h"
 
+#include "controls/LythComponents.h"
 #include "platform/components/Published.h"
 
 namespace lyth {
@@ -37,14 +38,7 @@ void TMainForm::SetOpacity(TObject* Sender) {
 
 void RegisterMainForm() {
   static const bool registered = [] {
-    // The classes the form resource names.
-    RegisterLythPanel();
-    RegisterLythTitleBar();
-    RegisterLythButton();
-    RegisterLythLabel();
-    RegisterLythCheckBox();
-    RegisterLythRadioButton();
-    RegisterLythHint();
+    RegisterLythComponents();  // the classes the form resource names
     RegisterClass<TMainForm, TForm>("TMainForm")
         .ComponentField("LythPanel1", &TMainForm::LythPanel1)
         .ComponentField("TitleBar", &TMainForm::TitleBar)

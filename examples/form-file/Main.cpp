@@ -8,6 +8,7 @@
 //                                  window to OUT.png
 #include <lyth/controls/LythButton.h>
 #include <lyth/controls/LythCheckBox.h>
+#include <lyth/controls/LythComponents.h>
 #include <lyth/controls/LythHint.h>
 #include <lyth/controls/LythLabel.h>
 #include <lyth/controls/LythPanel.h>
@@ -51,13 +52,7 @@ class TSettingsForm : public TForm {
 // The classes the form file names, and TSettingsForm with the fields and the method it binds.
 void RegisterSettingsForm() {
   static const bool registered = [] {
-    RegisterLythPanel();
-    RegisterLythTitleBar();
-    RegisterLythButton();
-    RegisterLythLabel();
-    RegisterLythCheckBox();
-    RegisterLythRadioButton();
-    RegisterLythHint();
+    RegisterLythComponents();
     RegisterClass<TSettingsForm, TForm>("TSettingsForm")
         .ComponentField("Status", &TSettingsForm::Status)
         .ComponentField("Sound", &TSettingsForm::Sound)

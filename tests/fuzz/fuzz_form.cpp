@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/LythComponents.h"
 #include "demo/Main.h"
 #include "platform/base/Errors.h"
 #include "platform/components/Component.h"
@@ -21,7 +22,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   lyth::SetBackend(std::make_unique<lyth::THeadlessBackend>());
-  lyth::RegisterMainForm();    // every Lyth component class and TMainForm
+  lyth::RegisterLythComponents();
+  lyth::RegisterMainForm();    // the demo's TMainForm
   lyth::TForm probe(nullptr);  // and the platform's control classes
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/LythComponents.h"
 #include "demo/Main.h"
 #include "platform/base/SameText.h"
 #include "platform/components/FormReader.h"
@@ -86,7 +87,8 @@ const TFormClass& FormClassOf(const TFormSource& Source) {
 }  // namespace
 
 void RegisterPreviewClasses() {
-  RegisterMainForm();  // the demo's form and every Lyth component it names
+  RegisterLythComponents();
+  RegisterMainForm();  // the demo's form
 }
 
 TForm* CreatePreviewForm(const TFormSource& Source) {
