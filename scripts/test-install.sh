@@ -131,6 +131,25 @@ PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" run_examples pkgconfig -DLYTH_EXAMPL
 echo "   pkg-config --cflags --libs lyth: $(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --cflags --libs lyth)"
 [[ $status -eq 0 ]] || fail "the examples do not show the expected pixels"
 
+# ---- Programs end by themselves: tests/install/quit-button (the README's start-up, a button
+# that closes the form, no teardown calls) built against the installed shared libraries must end
+# with status 0 after its button is clicked: once headless, and 20 runs on Xvfb with the click
+# through XTest. (The static and in-tree builds of it are ctest tests, quit_button_*.)
+echo "-- a program with no teardown calls ends with status 0 (tests/install/quit-button, shared)"
+cp -r "$root/tests/install/quit-button" "$scratch/quit-button"
+cmake -S "$scratch/quit-button" -B "$scratch/build-quit-button" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$scratch/build-quit-button" >/dev/null
+"$scratch/build-quit-button/quit_button" --headless >/dev/null ||
+  fail "quit_button --headless ended with status $?"
+echo "   headless: status 0"
+if [[ ${#defines[@]} -gt 0 ]]; then
+  "$root/tests/run-with-xvfb.sh" "$scratch/quit-button/click-quit.sh" \
+    "$scratch/build-quit-button/quit_button" 20 ||
+    fail "quit_button did not end with status 0 after its click"
+fi
+# ----
+
 echo "-- installed programs run from the moved prefix"
 # (The example form's event lines are reported on standard error: shown only on a failure. Its
 # pictures are the demo's, outside its folder.)

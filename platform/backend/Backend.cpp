@@ -27,6 +27,9 @@ TBackendSlot& Slot() {
 }  // namespace
 
 void SetBackend(std::unique_ptr<TBackend> Backend) {
+  // The program installs its backend from main: the platform then goes at exit while the
+  // window system's library is still there.
+  if (Backend) TPlatform::TearDownAtExit();
   Slot().Reset(std::move(Backend));
 }
 

@@ -133,9 +133,11 @@ class TBackend {
   virtual int PixelsPerInch() { return 96; }
 };
 
-/// Installs the backend: the program chooses one (headless or a window system) before it makes
-/// windows, and installs nullptr when it is done with them. Backend() raises EPlatformError while
-/// none is installed.
+/// Installs the backend: the program chooses one (headless or a window system) from main, before
+/// it makes windows. Installing nullptr frees the backend (tests and tools that run several
+/// sessions do, after Application->Reset()); a program need not: the first installation
+/// registers the platform's teardown at exit (platform/base/Platform.h). Backend() raises
+/// EPlatformError while none is installed.
 void SetBackend(std::unique_ptr<TBackend> Backend);
 /// The installed backend; raises EPlatformError while none is installed.
 TBackend& Backend();

@@ -8,6 +8,14 @@
 /// it is destroyed, and the parts go from the last to the first when the program ends. Each floor
 /// makes and reaches its own part through its familiar accessor (TFontEngine::Instance(),
 /// FindResource, Backend(), Application ...); this floor fixes only the order.
+///
+/// When the program ends, the parts are freed by a handler of std::exit (a return from main is
+/// one) that the first SetBackend registers, so while main runs. Exit handlers registered then
+/// run before the shared libraries are finalised, so the forms' windows, the display and the
+/// fonts go while Xlib, fontconfig and FreeType still work. (The platform object itself is a
+/// static of the base library: made while the libraries are loaded, it would otherwise be
+/// destroyed with that library, after libraries such as Xlib have freed their own state.) A
+/// program makes no teardown calls of its own.
 #pragma once
 
 namespace lyth {
@@ -21,8 +29,13 @@ class TPlatform {
     TPart() = default;
     TPart(const TPart&) = delete;
     TPart& operator=(const TPart&) = delete;
-    ~TPart() {
-      if (object_) destroy_(object_);
+    ~TPart() { Free(); }
+    /// Frees the object (while it is destroyed, Get still returns it); the next Get makes a new
+    /// one.
+    void Free() {
+      if (!object_) return;
+      destroy_(object_);
+      object_ = nullptr;
     }
     /// The part's object; Make() returns a new T the first time.
     template <typename T, typename Make>
@@ -42,6 +55,13 @@ class TPlatform {
 
   /// The one platform object of the process.
   static TPlatform& Instance();
+  /// Frees the parts that are left (the exit handler has freed them before).
+  ~TPlatform() { TearDown(); }
+
+  /// Frees every part, the last first. A part asked for afterwards is made afresh.
+  void TearDown();
+  /// Registers (once a process) the exit handler that tears the platform down; see above.
+  static void TearDownAtExit();
 
   /// In dependency order, floor by floor.
   TPart FontEngine;       ///< text
@@ -56,6 +76,8 @@ class TPlatform {
 
  private:
   TPlatform() = default;
+
+  bool tearDownAtExit_ = false;
 };
 
 /// A familiar global name (Application, Screen, Mouse) for a part reached through an accessor:
