@@ -28,8 +28,6 @@ int Snapshot(const std::string& File) {
   MainForm->Show();
   Application->RunUntilIdle();
   headless.SnapshotWindow(MainForm->NativeWindow(), File);
-  Application->Reset();
-  SetBackend(nullptr);
   return 0;
 }
 
@@ -43,9 +41,6 @@ int Run() {
   Application->Initialize();
   Application->CreateForm(MainForm);
   Application->Run();
-  // The windows go before the connection they live on.
-  Application->Reset();
-  SetBackend(nullptr);
   return 0;
 }
 #else

@@ -84,8 +84,6 @@ int Snapshot(const std::string& File) {
   headless.MoveMouse(0, 0);  // no hint
   Application->RunUntilIdle();
   headless.SnapshotWindow(SettingsForm->NativeWindow(), File);
-  Application->Reset();
-  SetBackend(nullptr);
   return 0;
 }
 
@@ -95,8 +93,6 @@ int Run() {
   Application->Initialize();
   Application->CreateForm(SettingsForm);
   Application->Run();
-  Application->Reset();
-  SetBackend(nullptr);
   return 0;
 #else
   std::fprintf(stderr, "form_file: the pack has no X11 backend; use --snapshot OUT.png\n");

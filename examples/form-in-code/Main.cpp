@@ -148,8 +148,6 @@ int Snapshot(const std::string& File) {
   headless.MoveMouse(0, 0);  // no hint
   Application->RunUntilIdle();
   headless.SnapshotWindow(HelloForm->NativeWindow(), File);
-  Application->Reset();
-  SetBackend(nullptr);
   return 0;
 }
 
@@ -159,8 +157,6 @@ int Run() {
   Application->Initialize();
   Application->CreateForm(HelloForm);
   Application->Run();
-  Application->Reset();
-  SetBackend(nullptr);
   return 0;
 #else
   std::fprintf(stderr, "form_in_code: the pack has no X11 backend; use --snapshot OUT.png\n");
