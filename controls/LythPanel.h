@@ -65,6 +65,11 @@ class TLythPanel : public TCustomPanel {
   /// The cached face, Width x Height after every rebuild.
   TBitmap* Buffer() const { return FBuffer.get(); }
 
+ protected:
+  /// The window's and the cached face's pixels: the face is reserved with the size, so that a
+  /// size the budget cannot hold is refused where it is set rather than at the first paint.
+  std::uint64_t SizeCost(int Width, int Height) const override;
+
  private:
   int FLastWidth = 100;
   int FLastHeight = 75;
@@ -72,6 +77,9 @@ class TLythPanel : public TCustomPanel {
   std::unique_ptr<TBitmap> FTexture;
   std::unique_ptr<TBitmap> FBuffer;
   bool FPainting = false;
+
+  void BlendThinBevel(int width, int height, int bevel);
+  void BlendWideBevel(int width, int height, int bevel);
 };
 
 /// Registers TLythPanel and its published properties (once; further calls do nothing). The

@@ -111,34 +111,49 @@ TEST_F(PanelTest, RingsFadeFromOpaqueAtTheEdgeInward) {
 // The face is the tiling, then the colour bevel (rings, BevelWidth div 2 smoothing passes on the
 // top-right and bottom-left squares) blended through the unsmoothed alpha rings.
 TEST_F(PanelTest, FaceIsTheTilingUnderTheSmoothedBevel) {
-  // Also bevels wider than the panel's shorter side, as wide as its longer one, and wider.
-  for (int bw : {1, 2, 3, 5, 8, 20, 35, 41, 60}) {
-    SCOPED_TRACE("BevelWidth " + std::to_string(bw));
-    const int W = 41, H = 29;
-    auto tile = Patterned(16, 12);
-    auto panel = Loose(W, H);
-    panel->SetTexture(tile.get());
-    panel->SetBevelWidth(bw);
+  // Also bevels wider than the panel's shorter side, as wide as its longer one, and wider; just
+  // under and at half the shorter side (where rings begin to meet); panels taller than the rows
+  // the bevel is worked out in at a time, and one pixel thin.
+  struct TCase {
+    int W, H;
+    std::vector<int> Bevels;
+  };
+  const TCase cases[] = {{41, 29, {1, 2, 3, 5, 8, 14, 15, 20, 35, 41, 60}},
+                         {70, 150, {1, 5, 34, 35, 36, 70, 75}},
+                         {131, 66, {3, 32, 33, 64, 65}},
+                         {1, 90, {1, 2}},
+                         {90, 1, {1, 2}},
+                         {2, 2, {1, 2}},
+                         {3, 3, {1, 2}}};
+  for (const TCase& c : cases)
+    for (int bw : c.Bevels) {
+      SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H) + ", BevelWidth " +
+                   std::to_string(bw));
+      const int W = c.W, H = c.H;
+      auto tile = Patterned(16, 12);
+      auto panel = Loose(W, H);
+      panel->SetTexture(tile.get());
+      panel->SetBevelWidth(bw);
 
-    TBitmap expected, colour, alpha;
-    expected.SetSize(W, H);
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x)
-        std::copy_n(Px(tile.get(), x % 16, y % 12), 3, expected.ScanLine(y) + 3 * x);
-    colour.SetSize(W, H);
-    alpha.SetSize(W, H);
-    for (int e = 0; e < bw; ++e) {
-      const Byte g = Byte(255 - e * 256 / bw);
-      panel->DrawFrame(&colour, e, e, W - e - 1, H - e - 1, clWhite, clBlack);
-      panel->DrawFrame(&alpha, e, e, W - e - 1, H - e - 1, RGB(g, g, g), RGB(g, g, g));
+      TBitmap expected, colour, alpha;
+      expected.SetSize(W, H);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          std::copy_n(Px(tile.get(), x % 16, y % 12), 3, expected.ScanLine(y) + 3 * x);
+      colour.SetSize(W, H);
+      alpha.SetSize(W, H);
+      for (int e = 0; e < bw; ++e) {
+        const Byte g = Byte(255 - e * 256 / bw);
+        panel->DrawFrame(&colour, e, e, W - e - 1, H - e - 1, clWhite, clBlack);
+        panel->DrawFrame(&alpha, e, e, W - e - 1, H - e - 1, RGB(g, g, g), RGB(g, g, g));
+      }
+      for (int i = 0; i < bw / 2; ++i) {
+        SmoothRect(&colour, W - bw, 0, W - 1, bw - 1);
+        SmoothRect(&colour, 0, H - bw, bw - 1, H - 1);
+      }
+      BlendMaps(&colour, 0, 0, W, H, &alpha, 0, 0, expected.Canvas(), 0, 0);
+      EXPECT_EQ(Pixels(*panel->Buffer()), Pixels(expected));
     }
-    for (int i = 0; i < bw / 2; ++i) {
-      SmoothRect(&colour, W - bw, 0, W - 1, bw - 1);
-      SmoothRect(&colour, 0, H - bw, bw - 1, H - 1);
-    }
-    BlendMaps(&colour, 0, 0, W, H, &alpha, 0, 0, expected.Canvas(), 0, 0);
-    EXPECT_EQ(Pixels(*panel->Buffer()), Pixels(expected));
-  }
   // Smoothing happened on the top-right square only, not on the top-left one: ring 1's corner
   // there is no longer the plain black of the ring.
   auto panel = Loose(41, 29);

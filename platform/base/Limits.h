@@ -47,6 +47,12 @@ constexpr std::uint64_t PictureBytes24(std::uint64_t Width, std::uint64_t Height
   return ((Width * 3 + 3) & ~std::uint64_t(3)) * Height;
 }
 
+/// The pixel budget of the process (TPixelBudget, PixelBudget.h) until a program sets another:
+/// the bytes of every bitmap, window surface and backend buffer, the size-bound caches of the
+/// controls and the picture files a form being read holds, together. Taking more raises
+/// EPlatformError ("pixel budget exceeded: ...") where the size is set or the picture read.
+constexpr std::uint64_t kDefaultPixelBudget = std::uint64_t(1) << 30;
+
 /// The form reader: objects (the form's own object first) nest at most this deep.
 constexpr int kMaxFormDepth = 256;
 

@@ -18,6 +18,8 @@
 /// program makes no teardown calls of its own.
 #pragma once
 
+#include "platform/base/PixelBudget.h"
+
 namespace lyth {
 
 /// The process-wide parts (see above), one object made at the first use of a part.
@@ -63,6 +65,8 @@ class TPlatform {
   /// Registers (once a process) the exit handler that tears the platform down; see above.
   static void TearDownAtExit();
 
+  /// The pixel budget: plain numbers, first, so that it outlasts every holder of pixels.
+  TPixelBudget PixelBudget;
   /// In dependency order, floor by floor.
   TPart FontEngine;       ///< text
   TPart ScreenDevice;     ///< graphics: the screen device and the contexts of GetDC(0)

@@ -72,14 +72,27 @@ std::shared_ptr<const std::vector<Byte>> TFormPictureFiles::Read(const TFormPict
   }
   TRegularFile file;
   if (!file.Open(path, reason)) Fail(Ref, path, reason);
-  if (const auto known = files_.find(file.Identity()); known != files_.end()) return known->second;
+  if (const auto known = files_.find(file.Identity()); known != files_.end())
+    return known->second.Bytes;
+  if (file.Size() > kMaxPictureFileBytes)
+    Fail(Ref, path, FileTooLarge(file.Size(), kMaxPictureFileBytes));
+  // The bytes are held against the budget before they are read.
+  TPixelCharge charge;
+  try {
+    charge.Set(file.Size() + 4, "the picture file");
+  } catch (const EPlatformError& e) {
+    Fail(Ref, path, e.what());
+  }
   // As binary data of the form: the file's length in 4 bytes, little-endian, then its bytes.
   auto bytes = std::make_shared<std::vector<Byte>>();
   if (!file.ReadAll(kMaxPictureFileBytes, *bytes, reason, 4)) Fail(Ref, path, reason);
   const std::size_t n = bytes->size() - 4;
   if (n == 0) Fail(Ref, path, "the file is empty");
   for (int k = 0; k < 4; ++k) (*bytes)[std::size_t(k)] = Byte((n >> (8 * k)) & 0xFF);
-  files_[file.Identity()] = bytes;
+  TFile& entry = files_[file.Identity()];
+  entry.Bytes = bytes;
+  charge.Set(0, std::string());
+  entry.Charge.Force(bytes->size());
   return bytes;
 }
 

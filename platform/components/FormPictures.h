@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/PixelBudget.h"
 #include "platform/base/Types.h"
 #include "platform/components/FormReader.h"
 #include "platform/graphics/RegularFile.h"
@@ -28,7 +29,8 @@ namespace lyth {
 /// directory, device, FIFO or socket is refused by what the system says it is, before any read
 /// and without waiting) of at most kMaxPictureFileBytes, within the form's folder unless the
 /// rules allow more; any other reference raises EFormError at its place with the path and the
-/// system's reason.
+/// system's reason. The bytes read are held against the pixel budget (TPixelBudget) while the
+/// form is read: a picture they would not fit in is refused before it is read.
 class TFormPictureFiles {
  public:
   /// Files for the form text named Source (the errors' source), read by Rules.
@@ -45,7 +47,11 @@ class TFormPictureFiles {
   std::string source_;
   TFormPictureRules rules_;
   std::string folder_;  // the form's folder as the system resolves it; empty until needed
-  std::map<TFileIdentity, std::shared_ptr<const std::vector<Byte>>> files_;
+  struct TFile {
+    std::shared_ptr<const std::vector<Byte>> Bytes;
+    TPixelCharge Charge;  // the bytes held while the form is read
+  };
+  std::map<TFileIdentity, TFile> files_;
 };
 
 /// Text with each `{@file}` replaced by the file's binary data, written on the reference's own

@@ -66,6 +66,17 @@ void TControl::SetParent(TWinControl* AParent) {
   hostDockSite_ = nullptr;
   if (parent_) parent_->InsertControl(this);
   KeepAnchorBase();
+  // A window's cost depends on whether it has a parent; leaving one cannot be refused.
+  sizeCharge_.Force(SizeCost(width_, height_));
+}
+
+std::uint64_t TControl::SizeCost(int, int) const {
+  return 0;
+}
+
+void TControl::SizeCostChanged() {
+  sizeCharge_.Set(SizeCost(width_, height_), "a control of " + std::to_string(width_) + " x " +
+                                                 std::to_string(height_) + " pixels");
 }
 
 void TControl::SetParentComponent(TComponent* Value) {
@@ -97,6 +108,9 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
   const TRect old = BoundsRect();
   const bool resized = AWidth != width_ || AHeight != height_;
+  if (resized)
+    sizeCharge_.Set(SizeCost(AWidth, AHeight), "a control of " + std::to_string(AWidth) + " x " +
+                                                   std::to_string(AHeight) + " pixels");
   left_ = ALeft;
   top_ = ATop;
   width_ = AWidth;

@@ -10,6 +10,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/Cursors.h"
+#include "platform/base/PixelBudget.h"
 #include "platform/components/Component.h"
 #include "platform/controls/Windows.h"
 #include "platform/graphics/Graphics.h"
@@ -317,6 +318,13 @@ class TControl : public TComponent {
  protected:
   /// Called after the size changed.
   virtual void Resize();
+  /// The bytes of pixels the control holds at a size of Width x Height (its surface, the caches
+  /// of its own size), reserved from the pixel budget whenever the size is set: a size whose
+  /// bytes the budget cannot give is refused there (EPlatformError) and changes nothing. None
+  /// for a plain control.
+  virtual std::uint64_t SizeCost(int Width, int Height) const;
+  /// Reserves SizeCost again for the present size, after what it depends on changed.
+  void SizeCostChanged();
   /// Called after the font changed; the base repaints.
   virtual void FontChanged();
   /// Called when the parent's ShowHint changed (for ParentShowHint).
@@ -326,6 +334,7 @@ class TControl : public TComponent {
   friend class TWinControl;
 
   TWinControl* parent_ = nullptr;
+  TPixelCharge sizeCharge_;  // SizeCost of the present size
   int left_ = 0;
   int top_ = 0;
   int width_ = 0;

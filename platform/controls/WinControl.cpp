@@ -20,6 +20,11 @@ TRect FrameInsets(DWORD Style) {
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
+std::uint64_t TWinControl::SizeCost(int Width, int Height) const {
+  const auto w = std::uint64_t(std::max(0, Width)), h = std::uint64_t(std::max(0, Height));
+  return PictureBytes24(w, h) + (Parent() ? 0 : 4 * w * h);
+}
+
 TWinControl::~TWinControl() {
   // The children belong to their owners; they only lose their window.
   for (TControl* c : controls_) c->parent_ = nullptr;

@@ -218,6 +218,9 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   virtual void CloseRequested();
   /// Shows or hides the native window.
   void ShowNative(bool Visible, bool Activate);
+  /// The surface (a 24-bit picture of the size, which holds the client area) and, for a top-level
+  /// window, the backend's copy of it (up to 4 bytes a pixel).
+  std::uint64_t SizeCost(int Width, int Height) const override;
   /// A popup window (WS_POPUP, WS_EX_TOOLWINDOW, no caption) that takes the mouse, as a menu does;
   /// hint windows let it through.
   virtual bool PopupTakesInput() const { return false; }

@@ -62,10 +62,27 @@ std::ptrdiff_t CheckedStride(int width, int height, TPixelFormat format) {
 
 }  // namespace
 
+void TBitmap::Charge(std::size_t Bytes) {
+  if (chargedToOwner_) return;
+  charge_.Set(Bytes, "a bitmap of " + DescribeBytes(Bytes));
+}
+
+void TBitmap::SetChargedToOwner(bool Value) {
+  if (Value == chargedToOwner_) return;
+  if (Value) {
+    charge_.Set(0, std::string());
+  } else {
+    charge_.Set(bits_.size(), "a bitmap of " + DescribeBytes(bits_.size()));
+  }
+  chargedToOwner_ = Value;
+}
+
 void TBitmap::Reallocate(int width, int height, TPixelFormat format, bool clear) {
   const std::ptrdiff_t stride = CheckedStride(width, height, format);
   const std::size_t bytes = static_cast<std::size_t>(stride) * height;
+  Charge(bytes);  // a refused size leaves the bitmap as it was
   bits_.resize(bytes);
+  if (bytes < bits_.capacity() / 2) bits_.shrink_to_fit();
   if (clear && bytes) std::memset(bits_.data(), 0, bytes);
   width_ = width;
   height_ = height;
@@ -124,6 +141,7 @@ void TBitmap::Assign(const TPersistent* Source) {
   auto* b = dynamic_cast<const TBitmap*>(Source);
   if (!b) return TPersistent::Assign(Source);
   if (b == this) return;
+  Charge(b->bits_.size());
   width_ = b->width_;
   height_ = b->height_;
   format_ = b->format_;
@@ -170,7 +188,8 @@ Byte NearestIndex(const std::array<TRGBQuad, 256>& pal, int count, Byte b, Byte 
 
 void TBitmap::SetPixelFormat(TPixelFormat Value) {
   if (Value == format_) return;
-  CheckedStride(width_, height_, Value);  // a refused format leaves the bitmap as it was
+  // A refused format leaves the bitmap as it was.
+  Charge(static_cast<std::size_t>(CheckedStride(width_, height_, Value)) * height_);
   auto old = std::move(bits_);
   const TPixelFormat oldFormat = format_;
   const std::ptrdiff_t oldStride = stride_;
@@ -239,6 +258,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
 
 void TBitmap::LoadFromBytes(const Byte* Data, std::size_t Size, const std::string& SourceName) {
   TDecodedBmp d = DecodeBmp(Data, Size, SourceName);
+  Charge(d.Bits.size());
   width_ = d.Width;
   height_ = d.Height;
   format_ = d.Format;

@@ -11,6 +11,7 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/Persistent.h"
+#include "platform/base/PixelBudget.h"
 #include "platform/base/PixelFormat.h"
 #include "platform/base/PixelView.h"
 #include "platform/base/Types.h"
@@ -59,6 +60,11 @@ class TBitmap : public TPersistent {
   void Allocate(int Width, int Height);
   /// True when the bitmap has no pixel (a side of 0).
   bool Empty() const { return width_ == 0 || height_ == 0; }
+  /// The pixels take their bytes from the pixel budget (TPixelBudget): a size, load, assignment
+  /// or format they would not fit in raises EPlatformError ("pixel budget exceeded") and changes
+  /// nothing. With Value true they are counted by the bitmap's owner instead (a control's cache
+  /// of its own size, which the control reserves with its size).
+  void SetChargedToOwner(bool Value);
 
   /// How the pixels are stored (pf24bit for a new bitmap).
   TPixelFormat PixelFormat() const { return format_; }
@@ -109,6 +115,7 @@ class TBitmap : public TPersistent {
  private:
   class DC;
   void Changed();
+  void Charge(std::size_t Bytes);
   void Reallocate(int width, int height, TPixelFormat format, bool clear = true);
 
   /// Pixel storage whose growth leaves new bytes uninitialised (cleared explicitly when wanted).
@@ -140,6 +147,8 @@ class TBitmap : public TPersistent {
   mutable std::unique_ptr<std::array<TRGBQuad, 256>> palette_;
   std::unique_ptr<DC> dc_;
   std::unique_ptr<TCanvas> canvas_;
+  TPixelCharge charge_;
+  bool chargedToOwner_ = false;
 };
 
 }  // namespace lyth

@@ -167,7 +167,10 @@ THeadlessBackend::THeadlessBackend(int ScreenWidth, int ScreenHeight)
       height_(std::max(1, ScreenHeight)),
       cursor_{width_ / 2, height_ / 2},
       screen_(std::make_unique<THeadlessScreen>(*this)) {
-  desktop_.assign(static_cast<std::size_t>(width_) * height_ * 3, 0);
+  const std::size_t bytes = static_cast<std::size_t>(width_) * height_ * 3;
+  screenCharge_.Set(2 * bytes, "a virtual screen of " + std::to_string(width_) + " x " +
+                                   std::to_string(height_) + " pixels");
+  desktop_.assign(bytes, 0);
   composed_ = desktop_;
   FillDesktop(RGB(0, 128, 128));
 }

@@ -29,6 +29,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/base/Errors.h"
+#include "platform/base/PixelBudget.h"
 
 namespace lyth {
 
@@ -180,6 +181,7 @@ class THeadlessBackend final : public TBackend {
   THeadlessWindow* hover_ = nullptr;
   THeadlessWindow* capture_ = nullptr;
   THeadlessWindow* grab_ = nullptr;  ///< the window pressed on, until all buttons are up
+  TPixelCharge screenCharge_;        ///< desktop_ and composed_
   std::vector<std::uint8_t> desktop_;
   std::vector<std::uint8_t> composed_;
   bool dirty_ = true;

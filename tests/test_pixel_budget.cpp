@@ -1,0 +1,176 @@
+// The pixel budget of the process: every bitmap, surface, backend buffer, size-bound cache of a
+// control and picture file a form holds takes its bytes from it, so that forms of any number of
+// large controls end in an error at their place instead of the machine running out of memory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "controls/LythPanel.h"
+#include "platform/base/Limits.h"
+#include "platform/base/PixelBudget.h"
+#include "platform/components/FormPictures.h"
+#include "platform/components/FormReader.h"
+#include "platform/controls/Forms.h"
+#include "platform/graphics/Bitmap.h"
+#include "tests/support/Headless.h"
+#include "tests/support/WidgetTest.h"
+
+namespace lyth {
+namespace {
+
+// The budget lowered (or raised) for one test: Limit bytes more than what is in use now.
+class TBudgetScope {
+ public:
+  explicit TBudgetScope(std::uint64_t Spare) : old_(TPixelBudget::Instance().Limit()) {
+    TPixelBudget::Instance().SetLimit(TPixelBudget::Instance().Used() + Spare);
+  }
+  ~TBudgetScope() { TPixelBudget::Instance().SetLimit(old_); }
+
+ private:
+  std::uint64_t old_;
+};
+
+class PixelBudget : public lyth::testing::HeadlessTest {};
+
+TEST_F(PixelBudget, AChargeGrowsOnlyWithinTheLimitAndGivesBackWhatItHeld) {
+  TPixelBudget& budget = TPixelBudget::Instance();
+  EXPECT_EQ(budget.Limit(), kDefaultPixelBudget);
+  const std::uint64_t used = budget.Used();
+  const TBudgetScope scope(1000);
+  {
+    TPixelCharge a, b;
+    a.Set(600, "a");
+    EXPECT_EQ(budget.Used(), used + 600);
+    try {
+      b.Set(401, "the second");
+      ADD_FAILURE() << "taken";
+    } catch (const EPlatformError& e) {
+      EXPECT_NE(std::string(e.what()).find("pixel budget exceeded: the second needs 401 bytes"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(b.Bytes(), 0u);
+    b.Set(400, "b");
+    a.Set(100, "a");  // a shrink is always given back
+    EXPECT_EQ(budget.Used(), used + 500);
+    // A lower limit refuses new growth only.
+    budget.SetLimit(used + 200);
+    EXPECT_THROW(a.Set(101, "a"), EPlatformError);
+    EXPECT_EQ(budget.Used(), used + 500);
+  }
+  EXPECT_EQ(budget.Used(), used);
+}
+
+TEST_F(PixelBudget, ABitmapPastTheBudgetIsRefusedAndStaysAsItWas) {
+  TBitmap b;
+  b.SetSize(20, 20);
+  b.ScanLine(0)[0] = 7;
+  TBitmap big;
+  big.SetSize(100, 100);
+  const TBudgetScope scope(100);
+  const auto unchanged = [&] {
+    EXPECT_EQ(b.Width(), 20);
+    EXPECT_EQ(b.PixelFormat(), pf24bit);
+    EXPECT_EQ(b.ScanLine(0)[0], 7);
+  };
+  EXPECT_THROW(b.SetSize(40, 40), EPlatformError);
+  unchanged();
+  EXPECT_THROW(b.SetPixelFormat(pf32bit), EPlatformError);
+  unchanged();
+  EXPECT_THROW(b.Assign(&big), EPlatformError);
+  unchanged();
+  const std::vector<Byte> bmp = big.SaveToBytes();
+  EXPECT_THROW(b.LoadFromBytes(bmp.data(), bmp.size(), "big.bmp"), EPlatformError);
+  unchanged();
+  b.SetSize(5, 5);  // smaller is always possible
+  EXPECT_EQ(b.Width(), 5);
+}
+
+// Many large controls: the first that does not fit ends the form at its own line, and what the
+// form made is freed again.
+TEST_F(PixelBudget, AFormOfManyLargeControlsEndsAtTheFirstThatDoesNotFit) {
+  RegisterLythPanel();
+  // Each 400 x 400 panel holds its surface and its face, 960 000 bytes; a textured 100 x 100
+  // one 30 000 bytes each for the surface, the face and the texture. The budget holds a few.
+  struct TCase {
+    const char* Name;
+    std::string Object;
+    int Count;
+    bool Nested;
+  } const cases[] = {
+      {"side by side", "    Width = 400\n    Height = 400\n", 50, false},
+      {"nested", "    Width = 400\n    Height = 400\n", 50, true},
+      {"textured", "    Width = 100\n    Height = 100\n    Texture.Data = {@tex.bmp}\n", 400,
+       false},
+  };
+  const std::string dir = ::testing::TempDir() + "lyth_pixel_budget";
+  std::filesystem::create_directories(dir);
+  TBitmap tex;
+  tex.SetSize(100, 100);
+  tex.SaveToFile(dir + "/tex.bmp");
+  const std::uint64_t used = TPixelBudget::Instance().Used();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string text = "object F: TForm\n";
+    for (int i = 0; i < c.Count; ++i)
+      text += "  object P" + std::to_string(i) + ": TLythPanel\n" + c.Object +
+              (c.Nested ? "" : "  end\n");
+    if (c.Nested)
+      for (int i = 0; i < c.Count; ++i) text += "  end\n";
+    text += "end\n";
+    TForm* form = nullptr;
+    Application->CreateForm(form);
+    {
+      const TBudgetScope scope(3'000'000);
+      const TFormPictureRules rules{dir + "/f.lfm", false, nullptr};
+      TFormReadOptions options;
+      options.Pictures = &rules;
+      try {
+        ReadForm(form, text, "many.lfm", options);
+        ADD_FAILURE() << "read";
+      } catch (const EFormError& e) {
+        EXPECT_NE(e.Reason().find("pixel budget exceeded"), std::string::npos) << e.what();
+        // At a line of a panel past the first few that fit.
+        std::size_t at = 0;
+        for (int line = 1; line < e.Line(); ++line) at = text.find('\n', at) + 1;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        EXPECT_GE(e.Column(), 1);
+        EXPECT_LE(std::size_t(e.Column()), line.size());
+        EXPECT_TRUE(line.find("Width") != line.npos || line.find("Height") != line.npos ||
+                    line.find("Texture") != line.npos || line.find("object") != line.npos)
+            << line;
+        EXPECT_GT(e.Line(), 10);
+      }
+      EXPECT_EQ(form->ComponentCount(), 0);
+    }
+    Application->Reset();
+    EXPECT_EQ(TPixelBudget::Instance().Used(), used);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A panel holds its surface and its face, and while it rebuilds the face a few rows of the
+// bevel and its two corner squares: about twice its pixels, however large.
+TEST_F(PixelBudget, APanelCostsAboutTwiceItsPixels) {
+  TForm* form = lyth::testing::ShowBorderlessForm(0, 0, 100, 100);
+  Application->RunUntilIdle();
+  const int side = 2000, bevel = 5;
+  const std::uint64_t pixels = PictureBytes24(side, side);
+  const TBudgetScope scope(2 * pixels + (std::uint64_t(1) << 20));
+  auto* panel = new TLythPanel(form);
+  panel->SetParent(form);
+  panel->SetBevelWidth(bevel);
+  panel->SetBounds(0, 0, side, side);
+  Application->RunUntilIdle();  // paints, and so rebuilds the face at the new size
+  EXPECT_EQ(panel->Buffer()->Width(), side);
+  // The face is the panel's size, the bevel blended over it.
+  const Byte* row = panel->Buffer()->ScanLine(side / 2);
+  EXPECT_EQ(row[0], 254);                             // the light ring, opaque
+  EXPECT_NE(row[std::size_t(side / 2) * 3], row[0]);  // the face inside
+}
+
+}  // namespace
+}  // namespace lyth
