@@ -748,6 +748,10 @@ TEST_F(FormReader, ErrorsNameThePlaceAndLeaveNothingBehind) {
   } cases[] = {
       {"unknown class", "object F: TTestForm\n  object W: TNoSuch\n  end\nend", 2, 13,
        "unknown class TNoSuch"},
+      // A name of 10 MB is refused with its first characters only.
+      {"long identifier",
+       "object F: TTestForm\n  object W: T" + std::string(10'000'000, 'x') + "\n  end\nend", 2, 13,
+       "identifier longer than 255 characters: \"Txxxxxxxxxxxxxxx"},
       {"unknown property",
        "object F: TTestForm\n object Widget1: TTestWidget\n  Bogus = 1\n end\nend", 3, 3,
        "unknown property Bogus of class TTestWidget"},
@@ -866,7 +870,8 @@ TEST_F(FormReader, ErrorsNameThePlaceAndLeaveNothingBehind) {
       EXPECT_EQ(e.Source(), "test.lfm");
       EXPECT_EQ(e.Line(), c.line) << message;
       EXPECT_EQ(e.Column(), c.column) << message;
-      EXPECT_NE(message.find(c.message), std::string::npos) << message;
+      EXPECT_NE(message.find(c.message), std::string::npos) << message.substr(0, 400);
+      EXPECT_LT(message.size(), 400u) << message.substr(0, 400);
       EXPECT_EQ(message.rfind("test.lfm, line " + std::to_string(c.line) + ", column " +
                                   std::to_string(c.column) + ": ",
                               0),

@@ -524,6 +524,14 @@ TEST_F(LythPreview, BadCommandLinesGiveOneUsageLine) {
     EXPECT_EQ(CountLines(r.Err), 1) << r.Err;
     EXPECT_NE(r.Err.find("usage: lyth-preview FORM-FILE -o OUT.png"), std::string::npos) << r.Err;
   }
+  // A size of the right form past the limits says which limit.
+  const TProgramResult big =
+      Preview({kDemoForm, kOutside, "-o", File("a.png"), "--size", "10000x10000"});
+  EXPECT_EQ(big.Status, 2);
+  EXPECT_NE(big.Err.find("--size 10000x10000 is past the largest screen: at most 16384 pixels a "
+                         "side and 256 MiB of 24-bit pixels"),
+            std::string::npos)
+      << big.Err;
   // Asked for, the usage is no error: it goes to standard output and the status is 0.
   const TProgramResult help = Preview({"--help"});
   EXPECT_EQ(help.Status, 0);

@@ -6,6 +6,7 @@
 // hanging.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
@@ -144,6 +145,57 @@ TEST_F(LythPreviewWatch, AnErrorShowsOverTheLastGoodFormUntilTheFileIsRight) {
 
   Edit(FormText("clLime"));
   ASSERT_TRUE(WaitUntil([&] { return WholeWindowIs(kLime); }, kPatience)) << Errors();
+}
+
+// Whatever takes the form's place (a FIFO nobody writes, a folder, a form naming a picture in a
+// folder that does not exist, a device), the previewer neither blocks nor ends: each shows as an
+// error, and the next good form is shown again.
+TEST_F(LythPreviewWatch, SurvivesEveryReplacementOfTheForm) {
+  Edit(FormText("clBlue"));
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return WholeWindowIs(kBlue); }, kPatience)) << Errors();
+  namespace fs = std::filesystem;
+  const std::string replacement = dir_ + "/.form.lfm.new";
+  struct TCase {
+    const char* Name;
+    std::function<void()> Make;  // makes the replacement at `replacement`
+    const char* Error;
+  };
+  const TCase cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(replacement.c_str(), 0600), 0); },
+       "a FIFO, not a regular file"},
+      {"a folder", [&] { fs::create_directory(replacement); }, "Is a directory"},
+      {"a device", [&] { fs::create_symlink("/dev/zero", replacement); },
+       "a character device, not a regular file"},
+      {"a picture in no folder",
+       [&] {
+         std::ofstream(replacement) << "object Form1: TForm\n  object P: TLythPanel\n"
+                                       "    Texture.Data = {@no/such/folder.bmp}\n  end\nend\n";
+       },
+       "No such file or directory"},
+  };
+  std::size_t seen = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(form_);
+    c.Make();
+    fs::rename(replacement, form_);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const std::string errors = Errors();
+          const std::size_t at = errors.find(c.Error, seen);
+          if (at == std::string::npos) return false;
+          seen = at + 1;
+          return true;
+        },
+        kPatience))
+        << Errors();
+    fs::remove_all(form_);
+    Edit(FormText("clLime"));
+    ASSERT_TRUE(WaitUntil([&] { return WholeWindowIs(kLime); }, kPatience)) << Errors();
+    Edit(FormText("clBlue"));
+    ASSERT_TRUE(WaitUntil([&] { return WholeWindowIs(kBlue); }, kPatience)) << Errors();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,6 +205,38 @@ TEST_F(PngFiles, AFailedWriteLeavesTheTargetAsItWasAndNoTemporaryFile) {
   int w = 0, h = 0;
   EXPECT_EQ(LoadPngRgb(target, w, h).size(), bits.size());
   EXPECT_EQ(Files(), std::vector<std::string>{"shot.png"});
+}
+
+// A program killed while it writes (here by the file size limit's signal, part way through)
+// leaves no temporary file: the data goes to an unnamed file, named only when it is complete.
+TEST_F(PngFiles, AProgramKilledWhileWritingLeavesNoTemporaryFile) {
+  std::vector<std::uint8_t> bits = Noise();
+  const TPixelView view{bits.data(), 64, 64, 64 * 3, 3};
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "over a file" : "a new file");
+    const std::string target = Path("shot.png");
+    std::filesystem::remove(target);
+    if (existing) Put(target, "precious");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit small{1024, RLIM_INFINITY};
+      ::signal(SIGXFSZ, SIG_DFL);
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      try {
+        SavePng(view, target);
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(Files(),
+              existing ? std::vector<std::string>{"shot.png"} : std::vector<std::string>{});
+    if (existing) EXPECT_EQ(Content(target), "precious");
+  }
 }
 
 TEST_F(PngFiles, ALinkStaysALinkAndItsFileIsReplaced) {

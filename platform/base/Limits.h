@@ -56,4 +56,8 @@ constexpr std::uint64_t kDefaultPixelBudget = std::uint64_t(1) << 30;
 /// The form reader: objects (the form's own object first) nest at most this deep.
 constexpr int kMaxFormDepth = 256;
 
+/// The form reader: the longest name (of an object, class, property, value or method), in
+/// characters. Longer raises EFormError ("identifier longer than 255 characters").
+constexpr std::size_t kMaxFormIdentifier = 255;
+
 }  // namespace lyth

@@ -147,6 +147,10 @@ class TLexer {
         t.Text += Cur();
         Advance();
       }
+      // Names are echoed by many messages: a longer one is refused here, with only its start.
+      if (t.Text.size() > kMaxFormIdentifier)
+        Fail(t.Pos, "identifier longer than " + std::to_string(kMaxFormIdentifier) +
+                        " characters: " + Quoted(t.Text));
     } else if (IsDigit(c) || c == '$' || c == '-') {
       ScanInteger(t);
     } else if (c == '\'' || c == '#') {

@@ -100,13 +100,17 @@ std::string LeafOf(const std::string& Path) {
 }
 
 // Makes a new file beside Target, named after it and hidden; -1 with errno on failure.
-int CreateTemporary(const std::string& Target, std::string& TempName) {
+// A new hidden name beside Target, named after it.
+std::string TemporaryName(const std::string& Target) {
   std::random_device random;
-  const std::string stem = FolderOf(Target) + "/." + LeafOf(Target) + ".";
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, "%08x%08x.tmp", random(), random());
+  return FolderOf(Target) + "/." + LeafOf(Target) + "." + suffix;
+}
+
+int CreateTemporary(const std::string& Target, std::string& TempName) {
   for (int attempt = 0; attempt < 32; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "%08x%08x.tmp", random(), random());
-    TempName = stem + suffix;
+    TempName = TemporaryName(Target);
     int fd;
     do {
       fd = ::open(TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
@@ -200,8 +204,15 @@ bool WriteWholeFile(const std::string& FileName, const void* Data, std::size_t S
     }
   }
 
+  // An unnamed file in the target's folder where the file system has them, so that a program
+  // killed while it writes leaves nothing behind; else a hidden one named after the target.
   std::string temp;
-  const int fd = CreateTemporary(target, temp);
+  int fd;
+  do {
+    fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  const bool unnamed = fd >= 0;
+  if (!unnamed) fd = CreateTemporary(target, temp);
   if (fd < 0) {
     Reason = "cannot make a temporary file in " + FolderOf(target) + ": " + SystemMessage(errno);
     return false;
@@ -216,11 +227,37 @@ bool WriteWholeFile(const std::string& FileName, const void* Data, std::size_t S
   }
   if (!error) error = WriteAll(fd, bytes, Size);
   if (!error && ::fsync(fd) != 0) error = errno;
+  if (!error && unnamed) {
+    // Named only now: the target itself when there is none yet, else a hidden name that
+    // replaces the target at once.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const auto link = [&](const std::string& Name) {
+      return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    if (!exists) {
+      if (link(target)) {
+        if (const int closeError = file.Close()) {
+          ::unlink(target.c_str());
+          Reason = SystemMessage(closeError);
+          return false;
+        }
+        return true;
+      }
+      if (errno != EEXIST) error = errno;  // made by someone else meanwhile: replaced below
+    }
+    for (int attempt = 0; !error && attempt < 32; ++attempt) {
+      temp = TemporaryName(target);
+      if (link(temp)) break;
+      temp.clear();
+      if (errno != EEXIST) error = errno;
+    }
+    if (!error && temp.empty()) error = EEXIST;
+  }
   const int closeError = file.Close();
   if (!error) error = closeError;
   if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error) {
-    ::unlink(temp.c_str());
+    if (!temp.empty()) ::unlink(temp.c_str());
     Reason = SystemMessage(error);
     return false;
   }

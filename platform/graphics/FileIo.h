@@ -19,7 +19,9 @@ bool ReadWholeFile(const std::string& FileName, std::size_t MaxBytes, std::vecto
 // Writes Size bytes as the whole content of FileName without destroying what is there when it
 // fails. A regular file (or a new one) is written to a temporary file in the same folder, every
 // write, the flush to the disk and the close are checked, and the temporary file is renamed over
-// the target only then; on failure only the temporary file is removed. The target keeps its
+// the target only then; on failure only the temporary file is removed. The temporary file is an
+// unnamed one (O_TMPFILE) where the file system has them, given a name only when complete, so
+// that a program killed while it writes leaves nothing behind. The target keeps its
 // permissions; a symbolic link stays and its file is replaced. A target that is not a regular
 // file (a device, a pipe) is written in place, as a plain write whose every step is checked; it is
 // never removed or replaced. A directory, or a pipe that nobody reads, is refused.

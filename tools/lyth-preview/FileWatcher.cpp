@@ -50,10 +50,11 @@ void TFileWatcher::Watch(const std::vector<std::string>& Files) {
     bool known = false;
     for (const auto& [wd, watched] : directories_) known |= watched == dir;
     if (known) continue;
-    const int wd = inotify_add_watch(fd_, dir.c_str(), kEvents);
-    if (wd < 0)
-      throw EPlatformError("cannot watch " + dir + ": " + std::string(std::strerror(errno)));
-    directories_[wd] = dir;
+    // A folder that cannot be watched (a picture named in a folder that does not exist) is left
+    // out: the form's error says what is wrong with the picture, and the form's own folder is
+    // watched for the next edit.
+    const int wd = inotify_add_watch(fd_, dir.c_str(), kEvents | IN_ONLYDIR);
+    if (wd >= 0) directories_[wd] = dir;
   }
 }
 

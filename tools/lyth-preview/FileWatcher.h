@@ -18,7 +18,7 @@ class TFileWatcher {
   TFileWatcher& operator=(const TFileWatcher&) = delete;
 
   // The files that count from now on (those of earlier calls no longer do). A file need not
-  // exist yet; its directory must.
+  // exist yet; one whose directory cannot be watched (missing, not a directory) is not seen.
   void Watch(const std::vector<std::string>& Files);
   // Waits up to TimeoutMs for a watched file to be written, created, replaced or removed. After
   // such a change it goes on reading until the directory has been quiet for a moment, so that

@@ -1,7 +1,9 @@
 #include "tools/lyth-preview/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/base/Limits.h"
 
@@ -39,13 +41,25 @@ bool ParseSize(const std::string& Text, int& Width, int& Height) {
   }
   if (sep == std::string::npos) return false;
   const std::string_view all(Text);
-  int w = 0, h = 0;
-  if (!ParseCount(all.substr(0, sep), kMaxScreenSide, w) ||
-      !ParseCount(all.substr(sep + sepLength), kMaxScreenSide, h))
-    return false;
-  if (std::size_t(w) * std::size_t(h) * 3 > kMaxBitmapBytes) return false;
-  Width = w;
-  Height = h;
+  const std::string_view wide = all.substr(0, sep), high = all.substr(sep + sepLength);
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == s.npos;
+  };
+  if (!digits(wide) || !digits(high)) return false;
+  // Held at 2^31 while read, so that any number of digits is said to be past the limit.
+  const auto value = [](std::string_view s) {
+    std::uint64_t v = 0;
+    for (const char c : s) v = std::min<std::uint64_t>(v * 10 + std::uint64_t(c - '0'), 1u << 31);
+    return v;
+  };
+  const std::uint64_t w = value(wide), h = value(high);
+  if (w == 0 || h == 0) return false;
+  if (w > kMaxScreenSide || h > kMaxScreenSide || w * h * 3 > kMaxBitmapBytes)
+    throw EUsageError("--size " + Text.substr(0, 40) + " is past the largest screen: at most " +
+                      std::to_string(kMaxScreenSide) + " pixels a side and " +
+                      std::to_string(kMaxBitmapBytes >> 20) + " MiB of 24-bit pixels (9458x9458)");
+  Width = int(w);
+  Height = int(h);
   return true;
 }
 

@@ -47,7 +47,9 @@ std::string UsageLine();
 // is not checked here.
 TPreviewOptions ParseOptions(const std::vector<std::string>& Args);
 
-// "WxH" or "W×H" (the multiplication sign in UTF-8), both at least 1; false otherwise.
+// "WxH" or "W×H" (the multiplication sign in UTF-8), both whole numbers of at least 1; false
+// otherwise. A screen past the limits (16384 pixels a side, kMaxBitmapBytes of 24-bit pixels) is
+// refused with EUsageError saying so.
 bool ParseSize(const std::string& Text, int& Width, int& Height);
 
 }  // namespace lyth::preview
