@@ -6,6 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-${LYTH_BUILD_DIR:-$root/build}/docs}
+mkdir -p "$out"
+out=$(cd "$out" && pwd) # the checks below compare absolute paths
 
 if ! command -v doxygen >/dev/null; then
   echo "scripts/docs.sh: doxygen is missing (scripts/install-deps.sh installs it)" >&2
