@@ -57,7 +57,7 @@ set(lyth_floors base text graphics components backend controls headless)
 if(LYTH_X11)
   list(APPEND lyth_floors x11)
 endif()
-list(APPEND lyth_floors raster classes widgets)
+list(APPEND lyth_floors desktop raster classes widgets)
 
 # The pkg-config modules behind the PkgConfig:: targets the floors link (pkg_check_modules in the
 # build's CMakeLists); the installed package config finds the same ones.

@@ -1,6 +1,6 @@
 // The demo program: one borderless window with the translucent components.
 //
-//   Demo                      opens the window on $DISPLAY
+//   Demo                      opens the window on the desktop (LYTH_BACKEND, else $DISPLAY)
 //   Demo --snapshot FILE.png  renders the window headlessly into a PNG and exits
 #include <cstdio>
 #include <cstring>
@@ -8,12 +8,8 @@
 #include <string>
 
 #include "demo/Main.h"
+#include "platform/desktop/DesktopBackend.h"
 #include "platform/headless/HeadlessBackend.h"
-#if LYTH_HAVE_X11
-#ifdef LYTH_HAVE_X11
-#include "platform/x11/X11Backend.h"
-#endif
-#endif
 
 using namespace lyth;
 
@@ -31,23 +27,13 @@ int Snapshot(const std::string& File) {
   return 0;
 }
 
-#if LYTH_HAVE_X11
 int Run() {
-#ifdef LYTH_HAVE_X11
-  SetBackend(CreateX11Backend());
-#else
-  throw EPlatformError("built without X11: only --snapshot FILE.png is available");
-#endif
+  SetBackend(CreateDesktopBackend());
   Application->Initialize();
   Application->CreateForm(MainForm);
   Application->Run();
   return 0;
 }
-#else
-int Run() {
-  throw EPlatformError("built without a window system (LYTH_X11=OFF): only --snapshot works");
-}
-#endif
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // (lyth_add_resources in CMakeLists.txt), so the program needs no files at run time. The form
 // reader makes the components, fills the fields named like them and binds OnClick = GoClick.
 //
-//   form_file                      opens the window on $DISPLAY (X11 builds of the pack)
+//   form_file                      opens the window on the desktop (LYTH_BACKEND, DISPLAY)
 //   form_file --snapshot OUT.png   renders it headlessly: "Fast" and "Go" clicked, then the
 //                                  window to OUT.png
 #include <lyth/controls/LythButton.h>
@@ -16,10 +16,8 @@
 #include <lyth/controls/LythTitleBar.h>
 #include <lyth/platform/components/Published.h>
 #include <lyth/platform/controls/Forms.h>
+#include <lyth/platform/desktop/DesktopBackend.h>
 #include <lyth/platform/headless/HeadlessBackend.h>
-#if LYTH_HAVE_X11
-#include <lyth/platform/x11/X11Backend.h>
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -88,16 +86,11 @@ int Snapshot(const std::string& File) {
 }
 
 int Run() {
-#if LYTH_HAVE_X11
-  SetBackend(CreateX11Backend());
+  SetBackend(CreateDesktopBackend());
   Application->Initialize();
   Application->CreateForm(SettingsForm);
   Application->Run();
   return 0;
-#else
-  std::fprintf(stderr, "form_file: the pack has no X11 backend; use --snapshot OUT.png\n");
-  return 1;
-#endif
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // that drags it, a label, a check box, a group of three radio buttons and a button whose click
 // handler counts the clicks in the label.
 //
-//   form_in_code                      opens the window on $DISPLAY (X11 builds of the pack)
+//   form_in_code                      opens the window on the desktop (LYTH_BACKEND, DISPLAY)
 //   form_in_code --snapshot OUT.png   renders it headlessly: the check box, the second radio
 //                                     button and the button clicked, then the window to OUT.png
 #include <lyth/controls/LythButton.h>
@@ -12,10 +12,8 @@
 #include <lyth/controls/LythRadioButton.h>
 #include <lyth/controls/LythTitleBar.h>
 #include <lyth/platform/controls/Forms.h>
+#include <lyth/platform/desktop/DesktopBackend.h>
 #include <lyth/platform/headless/HeadlessBackend.h>
-#if LYTH_HAVE_X11
-#include <lyth/platform/x11/X11Backend.h>
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -152,16 +150,11 @@ int Snapshot(const std::string& File) {
 }
 
 int Run() {
-#if LYTH_HAVE_X11
-  SetBackend(CreateX11Backend());
+  SetBackend(CreateDesktopBackend());
   Application->Initialize();
   Application->CreateForm(HelloForm);
   Application->Run();
   return 0;
-#else
-  std::fprintf(stderr, "form_in_code: the pack has no X11 backend; use --snapshot OUT.png\n");
-  return 1;
-#endif
 }
 
 }  // namespace

@@ -1,6 +1,26 @@
 /// @file
 /// The window-system backend: what the control framework needs of a real or virtual screen.
 /// Nothing above the platform knows which backend runs.
+///
+/// What the interface assumes of a window system (X11 and the headless screen give all of it; a
+/// window system that does not, such as Wayland, needs the interface widened where it says so):
+/// - Global screen coordinates. Windows are placed, moved and measured in one coordinate space of
+///   the whole screen (TNativeWindow::SetBounds, Bounds, TBackend::CursorPos), and the program
+///   decides where its windows go: a form at its Left and Top, a hint balloon or a menu beside
+///   the pointer. A system that places windows itself would need placement relative to a parent
+///   window instead.
+/// - A screen that can be read back. TBackend::Screen reads what a user sees (TScreenDevice::Read);
+///   hint balloons blend over the pixels beneath them. A system that keeps other programs' pixels
+///   from a program would need the backend to compose the program's own windows instead.
+/// - A modal move loop. TNativeWindow::RunMoveLoop returns only when the user has released the
+///   button that drags the window. A system that moves windows asynchronously would need a move
+///   that starts and reports its end as an event.
+/// - Frame sizes known to the program. A decorated window's frame is FrameBorderWidth on each side
+///   and FrameCaptionHeight above its client area, and the client area is where the program puts
+///   it. A system whose frames are drawn by the program itself, or are of a size it does not
+///   tell, would need the frame asked of the backend.
+/// - Besides: one screen of one resolution (PixelsPerInch), popups that never take the focus,
+///   pointer capture, and a connection DispatchEvents can wait on with a timeout.
 #pragma once
 
 #include <cstdint>

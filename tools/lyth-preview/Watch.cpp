@@ -6,17 +6,13 @@
 
 #include "platform/base/Errors.h"
 #include "platform/controls/Forms.h"
+#include "platform/desktop/DesktopBackend.h"
 #include "tools/lyth-preview/ErrorBar.h"
 #include "tools/lyth-preview/FileWatcher.h"
 #include "tools/lyth-preview/FormClasses.h"
 #include "tools/lyth-preview/FormSource.h"
-#if LYTH_HAVE_X11
-#include "platform/x11/X11Backend.h"
-#endif
 
 namespace lyth::preview {
-
-#if LYTH_HAVE_X11
 
 namespace {
 
@@ -32,7 +28,7 @@ class TWatchSession {
  public:
   TWatchSession(const std::string& FormFile, bool PicturesOutsideFolder, std::ostream& Errors)
       : path_(FormFile), outside_(PicturesOutsideFolder), errors_(Errors) {
-    SetBackend(CreateX11Backend());
+    SetBackend(CreateDesktopBackend());
     Application->Initialize();
   }
   ~TWatchSession() {
@@ -141,13 +137,5 @@ int Watch(const std::string& FormFile, bool PicturesOutsideFolder, std::ostream&
   TWatchSession session(FormFile, PicturesOutsideFolder, Errors);
   return session.Run();
 }
-
-#else
-
-int Watch(const std::string&, bool, std::ostream&) {
-  throw EPlatformError("--watch needs the X11 backend, and this build has none (LYTH_X11=OFF)");
-}
-
-#endif
 
 }  // namespace lyth::preview

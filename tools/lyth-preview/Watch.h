@@ -6,11 +6,11 @@
 
 namespace lyth::preview {
 
-// Opens the form of FormFile in an X11 window and reloads it whenever the file (or a picture it
+// Opens the form of FormFile in a desktop window and reloads it whenever the file (or a picture it
 // names) is written, replaced or removed. A file that cannot be shown keeps the last good form
 // on the screen with the error over its foot, and the error goes to Errors. Runs until the form
-// closes or ends the application; returns the exit status. Raises EPlatformError without an X
-// server (and in a build without X11). Pictures are read by the rules of
+// closes or ends the application; returns the exit status. Raises EPlatformError without a
+// display (CreateDesktopBackend). Pictures are read by the rules of
 // TFormSource::Read(FormFile, PicturesOutsideFolder).
 int Watch(const std::string& FormFile, bool PicturesOutsideFolder, std::ostream& Errors);
 
