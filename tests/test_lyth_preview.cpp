@@ -17,6 +17,7 @@
 #include "platform/base/Version.h"
 #include "platform/components/FormReader.h"
 #include "platform/controls/Forms.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Png.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "tests/support/ChildProcess.h"
@@ -358,6 +359,92 @@ TEST_F(LythPreview, HostilePictureReferencesEndInOneLineErrors) {
   const TProgramResult r = Preview({text, "-o", File("out.png")});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
+}
+
+// The hostile forms of every kind, read by lyth-preview and by a program that reads the form at
+// run time, under a memory ceiling of 2 GiB (not with AddressSanitizer, whose shadow memory
+// takes more address space than that): each ends in one line naming the place, status 1. The
+// forms that fill the pixel budget take seconds each: they run through lyth-preview only, and the
+// 20 000 panels not under the sanitizers (the budget's own tests fill a lowered budget).
+TEST_F(LythPreview, HostileFormsEndInOneLineAtTheirPlaceUnderTwoGiB) {
+  std::filesystem::create_directories(File("form/adir.bmp"));
+  ASSERT_EQ(mkfifo(File("form/fifo.bmp").c_str(), 0600), 0);
+  {
+    std::ofstream(File("form/huge.bmp"));
+    std::filesystem::resize_file(File("form/huge.bmp"), std::uintmax_t(300) << 20);
+    std::ofstream(File("outside.bmp")) << "BM";
+  }
+  const auto panel = [](const std::string& Value) {
+    return "object F: TForm\n  object P: TLythPanel\n    Texture.Data = " + Value +
+           "\n  end\nend\n";
+  };
+  const auto panels = [](int Count, int Side, const std::string& Extra) {
+    std::string s = "object F: TForm\n";
+    for (int i = 0; i < Count; ++i)
+      s += "  object P" + std::to_string(i) + ": TLythPanel\n    Width = " + std::to_string(Side) +
+           "\n    Height = " + std::to_string(Side) + "\n" + Extra + "  end\n";
+    return s + "end\n";
+  };
+  TBitmap texture;
+  texture.SetSize(100, 100);
+  texture.SaveToFile(File("form/tex.bmp"));
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    bool Outside;
+    int Line, Column;  // 0: a line past the first ten
+    const char* Reason;
+    bool RunTimeToo = true;
+  };
+  const TCase cases[] = {
+    {"the form's folder", panel("{@}"), false, 3, 20, "Is a directory"},
+    {"a folder", panel("{@adir.bmp}"), false, 3, 20, "Is a directory"},
+    {"a FIFO", panel("{@fifo.bmp}"), false, 3, 20, "a FIFO"},
+    {"/dev/zero", panel("{@/dev/zero}"), true, 3, 20, "a character device"},
+    {"a file past the picture limit", panel("{@huge.bmp}"), false, 3, 20, "file too large"},
+    {"outside the folder", panel("{@../outside.bmp}"), false, 3, 20, "outside the form's folder"},
+    {"a 10 MB name",
+     "object F: TForm\n  object P: T" + std::string(10'000'000, 'x') + "\n  end\nend\n", false, 2,
+     13, "identifier longer than 255 characters"},
+    {"200 panels of 8000 x 8000", panels(200, 8000, ""), false, 12, 14, "pixel budget exceeded",
+     false},
+#if !defined(__SANITIZE_ADDRESS__)
+    {"20 000 textured panels", panels(20000, 100, "    Texture.Data = {@tex.bmp}\n"), false, 0, 0,
+     "pixel budget exceeded", false},
+#endif
+  };
+  const std::string form = File("form/hostile.lfm");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Write("form/hostile.lfm", c.Text);
+    for (const bool preview : {true, false}) {
+      if (!preview && !c.RunTimeToo) continue;
+      SCOPED_TRACE(preview ? "lyth-preview" : "run_time_form");
+      std::string command = preview ? std::string(LYTH_PREVIEW_PROGRAM) + " '" + form + "' -o '" +
+                                          File("out.png") + "'"
+                                    : std::string(LYTH_RUN_TIME_FORM_PROGRAM) + " '" + form + "'";
+      if (c.Outside) command += " --allow-outside-pictures";
+#if !defined(__SANITIZE_ADDRESS__)
+      command = "ulimit -v 2097152; exec " + command;
+#endif
+      const TProgramResult r = Run("/bin/sh", {"-c", command});
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_EQ(CountLines(r.Err), 1) << r.Err.substr(0, 300);
+      EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << r.Err.substr(0, 300);
+      const std::string place = preview ? form + ":" : form + ", line ";
+      ASSERT_EQ(r.Err.rfind(place, 0), 0u) << r.Err.substr(0, 300);
+      const int line = std::atoi(r.Err.c_str() + place.size());
+      if (c.Line) {
+        const std::string at =
+            preview ? std::to_string(c.Line) + ":" + std::to_string(c.Column) + ": "
+                    : std::to_string(c.Line) + ", column " + std::to_string(c.Column) + ": ";
+        EXPECT_EQ(r.Err.compare(place.size(), at.size(), at), 0) << r.Err.substr(0, 300);
+      } else {
+        EXPECT_GT(line, 10);
+      }
+      EXPECT_FALSE(std::filesystem::exists(File("out.png")));
+    }
+  }
 }
 
 TEST_F(LythPreview, APlainFormsEventBindingsAreReportedAndLeftOut) {
