@@ -76,7 +76,9 @@ TEST(DesktopBackendTest, ChoosesByLythBackendThenTheSessionsWindowSystem) {
 
 TEST(DesktopBackendTest, MakesTheBackendsTheBuildHas) {
   EXPECT_NE(dynamic_cast<THeadlessBackend*>(CreateBackend(TBackendKind::Headless).get()), nullptr);
-  if (!HasX11Backend()) EXPECT_THROW(CreateBackend(TBackendKind::X11), EPlatformError);
+  if (!HasX11Backend()) {
+    EXPECT_THROW(CreateBackend(TBackendKind::X11), EPlatformError);
+  }
 }
 
 // The programs as a user starts them, with LYTH_BACKEND and DISPLAY as given and no display

@@ -235,7 +235,9 @@ TEST_F(PngFiles, AProgramKilledWhileWritingLeavesNoTemporaryFile) {
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(Files(),
               existing ? std::vector<std::string>{"shot.png"} : std::vector<std::string>{});
-    if (existing) EXPECT_EQ(Content(target), "precious");
+    if (existing) {
+      EXPECT_EQ(Content(target), "precious");
+    }
   }
 }
 
