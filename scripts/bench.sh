@@ -2,7 +2,8 @@
 # Builds the benchmarks in Release (-O3) and runs every figure of the performance table in one go:
 # the map blend against pixman and the floor loop, the filters against memcpy, caption rebuilding
 # against plain FreeType rendering, and the whole demo (form load and first paint, full repaint,
-# PNG snapshot in memcpy units; peak RSS of the running window). Not part of the tests.
+# PNG snapshot in memcpy units; peak RSS of the running window), and start-up from exec to the
+# first complete frame on the X server against GTK 3 and Qt 5 windows. Not part of the tests.
 #   scripts/bench.sh                             # 10 repetitions in random interleaving, medians
 #   scripts/bench.sh --benchmark_repetitions=20  # extra arguments go to every benchmark program
 # Without a DISPLAY the demo's window runs under its own Xvfb when Xvfb is installed.
@@ -12,7 +13,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYTH_BUILD_BENCH=ON \
   -DLYTH_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target bench_blend bench_filters bench_caption bench_demo
+cmake --build "$build" -j"$(nproc)" --target bench_blend bench_filters bench_caption bench_demo \
+  bench_startup gtk3_peer qt5_peer
 args=(--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
   --benchmark_min_time=0.05 --benchmark_report_aggregates_only=true "$@")
 "$build/bench/bench_blend" "${args[@]}"
@@ -23,4 +25,10 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
   "$root/tests/run-with-xvfb.sh" "$build/bench/bench_demo" "${args[@]}"
 else
   "$build/bench/bench_demo" "${args[@]}"
+fi
+# Start-up: the demo and its two peers, 20 interleaved rounds, on a display of its own.
+startup=("$build/bench/bench_startup" --runs 20 "Demo=$build/demo/Demo"
+  "GTK3=$build/bench/peers/gtk3_peer" "Qt5=$build/bench/peers/qt5_peer")
+if command -v Xvfb >/dev/null 2>&1; then
+  "$root/tests/run-with-xvfb.sh" "${startup[@]}"
 fi

@@ -15,7 +15,7 @@ packages=(
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libbenchmark-dev libpixman-1-dev)
+  packages+=(libbenchmark-dev libpixman-1-dev libxdamage-dev libgtk-3-dev qtbase5-dev)
 fi
 
 missing=()
