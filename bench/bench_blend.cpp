@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Graphics.h"
-#include "raster/LythGraphics.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/raster/LythGraphics.h"
 
 namespace lyth {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "classes/LythClasses.h"
-#include "platform/text/FontEngine.h"
+#include "lyth/classes/LythClasses.h"
+#include "lyth/platform/text/FontEngine.h"
 #include "tests/support/CaptionReference.h"
 
 namespace lyth {

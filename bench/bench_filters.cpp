@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Graphics.h"
-#include "raster/LythFilters.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/raster/LythFilters.h"
 
 namespace lyth {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "classes/LythClasses.h"
-#include "platform/text/FontEngine.h"
+#include "lyth/classes/LythClasses.h"
+#include "lyth/platform/text/FontEngine.h"
 
 namespace lyth {
 namespace {

@@ -15,7 +15,7 @@ find_package(Doxygen REQUIRED)
 
 set(LYTH_DOCS_SOURCE ${PROJECT_SOURCE_DIR})
 set(LYTH_DOCS_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
-set(LYTH_DOCS_GENERATED ${PROJECT_BINARY_DIR}/include)  # platform/base/Version.h
+set(LYTH_DOCS_GENERATED ${PROJECT_BINARY_DIR}/include)  # lyth/platform/base/Version.h
 set(LYTH_DOCS_VERSION ${LYTH_VERSION})
 if(LYTH_WERROR)
   set(LYTH_DOCS_WARN_AS_ERROR FAIL_ON_WARNINGS)
@@ -25,14 +25,14 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${LYTH_DOCS_OUTPUT}/Doxyfile @ONLY)
 
 file(GLOB_RECURSE lyth_docs_inputs CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/raster/*.h
-  ${PROJECT_SOURCE_DIR}/classes/*.h ${PROJECT_SOURCE_DIR}/controls/*.h)
+  ${PROJECT_SOURCE_DIR}/lyth/platform/*.h ${PROJECT_SOURCE_DIR}/lyth/raster/*.h
+  ${PROJECT_SOURCE_DIR}/lyth/classes/*.h ${PROJECT_SOURCE_DIR}/lyth/controls/*.h)
 add_custom_command(
   OUTPUT ${LYTH_DOCS_OUTPUT}/html/index.html
   COMMAND ${CMAKE_COMMAND} -E remove_directory ${LYTH_DOCS_OUTPUT}/html
   COMMAND Doxygen::doxygen ${LYTH_DOCS_OUTPUT}/Doxyfile
   DEPENDS ${LYTH_DOCS_OUTPUT}/Doxyfile ${PROJECT_SOURCE_DIR}/docs/api-main.md ${lyth_docs_inputs}
-          ${LYTH_DOCS_GENERATED}/platform/base/Version.h
+          ${LYTH_DOCS_GENERATED}/lyth/platform/base/Version.h
   COMMENT "API reference (Doxygen)"
   VERBATIM)
 add_custom_target(lyth_docs ALL DEPENDS ${LYTH_DOCS_OUTPUT}/html/index.html)

@@ -8,8 +8,9 @@
 #          <datadir>/lyth/lyth-fonts.conf            the font substitution rules (also compiled in)
 #   dev    <libdir>/liblyth_<floor>.so               the link names of the shared libraries
 #          <libdir>/liblyth_<floor>.a                every floor as a static library
-#          <libdir>/liblyth_widget_pictures.a        the components' default pictures (see below)
+#          <libdir>/liblyth_control_pictures.a        the components' default pictures (see below)
 #          <includedir>/lyth/<folder>/<Header>.h     the public headers, as <lyth/controls/LythLabel.h>
+#                                                    (the source tree's own paths)
 #          <libdir>/cmake/LythPack/                  find_package(LythPack): LythPack::<floor>
 #                                                    (shared), LythPack::<floor>_static,
 #                                                    lyth_add_resources
@@ -25,9 +26,9 @@
 # The programs link the static floors, so they run from any prefix without a run-time path; the
 # shared floors find each other beside themselves ($ORIGIN).
 #
-# The headers keep the include lines of the source tree ("platform/graphics/Graphics.h"), so the
-# imported targets and lyth.pc put both <prefix>/include (for <lyth/...>) and <prefix>/include/lyth
-# (for the headers' own includes) on the include path.
+# The headers keep the include lines of the source tree ("lyth/platform/graphics/Graphics.h"), which
+# are the installed paths under <prefix>/include: the imported targets and lyth.pc put that one
+# folder on the include path.
 #
 # The static floors are the build's own targets. Each shared library is made of the whole static
 # archive of its floor (so every floor is compiled once, as position-independent code) and links
@@ -35,7 +36,7 @@
 #
 # The components' default pictures register themselves from a static constructor that nothing
 # references. In a shared library it runs when the library is loaded; for the static libraries
-# they are the archive liblyth_widget_pictures.a, which LythPack::widgets_static links as a whole
+# they are the archive liblyth_control_pictures.a, which LythPack::controls_static links as a whole
 # archive, so that the linker keeps the registration.
 #
 # `cpack -G DEB` in a build folder configured with -DCMAKE_INSTALL_PREFIX=/usr makes the Debian
@@ -53,11 +54,11 @@ endif()
 set(LYTH_VERSION ${PROJECT_VERSION})  # project() in the root CMakeLists
 set(LYTH_SOVERSION 0)
 
-set(lyth_floors base text graphics components backend controls headless)
+set(lyth_floors base text graphics components backend framework headless)
 if(LYTH_X11)
   list(APPEND lyth_floors x11)
 endif()
-list(APPEND lyth_floors desktop raster classes widgets)
+list(APPEND lyth_floors desktop raster classes controls)
 
 # The pkg-config modules behind the PkgConfig:: targets the floors link (pkg_check_modules in the
 # build's CMakeLists); the installed package config finds the same ones.
@@ -126,8 +127,7 @@ foreach(floor IN LISTS lyth_floors)
   target_compile_options(${static} PRIVATE -fno-semantic-interposition)
   lyth_build_interface_only(${static} INTERFACE_INCLUDE_DIRECTORIES)
   lyth_build_interface_only(${static} INTERFACE_SOURCES)
-  target_include_directories(${static} INTERFACE
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/lyth>)
+  target_include_directories(${static} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
   add_library(${shared} SHARED ${CMAKE_CURRENT_BINARY_DIR}/lyth_shared.cpp)
   set_target_properties(${shared} PROPERTIES
@@ -150,8 +150,8 @@ foreach(floor IN LISTS lyth_floors)
     # (The sanitizers' and libFuzzer's run-times come with the program instead.)
     target_link_options(${shared} PRIVATE "LINKER:--no-undefined")
   endif()
-  target_include_directories(${shared} INTERFACE
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/lyth>)
+  target_include_directories(${shared} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>)
   get_target_property(defines ${static} INTERFACE_COMPILE_DEFINITIONS)
   if(defines)
     target_compile_definitions(${shared} INTERFACE ${defines})
@@ -184,24 +184,24 @@ foreach(floor IN LISTS lyth_floors)
 endforeach()
 list(REMOVE_DUPLICATES lyth_pkg_prefixes)
 
-# The default pictures: in the shared widgets library its own objects; for static linking an
-# archive of their own, linked whole by the installed static widgets (in the build tree
-# lyth_widgets hands the objects to every program directly).
-set_target_properties(lyth_widget_pictures PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_sources(lyth_widgets_shared PRIVATE $<TARGET_OBJECTS:lyth_widget_pictures>)
-add_library(lyth_widget_pictures_static STATIC $<TARGET_OBJECTS:lyth_widget_pictures>)
-set_target_properties(lyth_widget_pictures_static PROPERTIES
-  OUTPUT_NAME lyth_widget_pictures EXPORT_NAME widget_pictures)
-target_link_libraries(lyth_widget_pictures_static INTERFACE lyth_graphics)
-target_link_libraries(lyth_widgets INTERFACE
-  "$<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,LythPack::widget_pictures>>")
+# The default pictures: in the shared controls library its own objects; for static linking an
+# archive of their own, linked whole by the installed static controls (in the build tree
+# lyth_controls hands the objects to every program directly).
+set_target_properties(lyth_control_pictures PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_sources(lyth_controls_shared PRIVATE $<TARGET_OBJECTS:lyth_control_pictures>)
+add_library(lyth_control_pictures_static STATIC $<TARGET_OBJECTS:lyth_control_pictures>)
+set_target_properties(lyth_control_pictures_static PROPERTIES
+  OUTPUT_NAME lyth_control_pictures EXPORT_NAME control_pictures)
+target_link_libraries(lyth_control_pictures_static INTERFACE lyth_graphics)
+target_link_libraries(lyth_controls INTERFACE
+  "$<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,LythPack::control_pictures>>")
 
 set_target_properties(lyth_embed_resources PROPERTIES EXPORT_NAME embed_resources)
 
 install(TARGETS ${lyth_shared_targets}
   EXPORT LythPackTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libs NAMELINK_COMPONENT dev)
-install(TARGETS ${lyth_static_targets} lyth_widget_pictures_static lyth_embed_resources
+install(TARGETS ${lyth_static_targets} lyth_control_pictures_static lyth_embed_resources
   EXPORT LythPackTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
@@ -232,27 +232,22 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/lyth_embed_resources.1.gz
 # Public headers. Not installed: the text engine (FreeType, fontconfig, HarfBuzz details), the
 # BMP codec and file helpers, the window surfaces of the control framework, the raster planes and
 # the X11 backend's insides.
-install(DIRECTORY
-    ${PROJECT_SOURCE_DIR}/platform
-    ${PROJECT_SOURCE_DIR}/raster
-    ${PROJECT_SOURCE_DIR}/classes
-    ${PROJECT_SOURCE_DIR}/controls
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth COMPONENT dev
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/lyth DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev
   FILES_MATCHING PATTERN "*.h"
-  REGEX "/platform/text$" EXCLUDE
-  REGEX "/platform/x11$" EXCLUDE
+  REGEX "/lyth/platform/text$" EXCLUDE
+  REGEX "/lyth/platform/x11$" EXCLUDE
   REGEX "/pictures$" EXCLUDE
-  REGEX "/platform/graphics/(BmpCodec|FileIo)\\.h$" EXCLUDE
-  REGEX "/platform/controls/SurfaceDC\\.h$" EXCLUDE
-  REGEX "/raster/LythPlanes\\.h$" EXCLUDE)
-install(FILES ${PROJECT_BINARY_DIR}/include/platform/base/Version.h
+  REGEX "/lyth/platform/graphics/(BmpCodec|FileIo)\\.h$" EXCLUDE
+  REGEX "/lyth/platform/framework/SurfaceDC\\.h$" EXCLUDE
+  REGEX "/lyth/raster/LythPlanes\\.h$" EXCLUDE)
+install(FILES ${PROJECT_BINARY_DIR}/include/lyth/platform/base/Version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/base COMPONENT dev)
 if(LYTH_X11)
-  install(FILES ${PROJECT_SOURCE_DIR}/platform/x11/X11Backend.h
+  install(FILES ${PROJECT_SOURCE_DIR}/lyth/platform/x11/X11Backend.h
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/x11 COMPONENT dev)
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/platform/text/lyth-fonts.conf
+install(FILES ${PROJECT_SOURCE_DIR}/lyth/platform/text/lyth-fonts.conf
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lyth COMPONENT libs)
 
 # The CMake package.

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "demo/Main.h"
-#include "platform/desktop/DesktopBackend.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/desktop/DesktopBackend.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 
 using namespace lyth;
 

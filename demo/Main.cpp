@@ -1,7 +1,7 @@
 #include "demo/Main.h"
 
-#include "controls/LythComponents.h"
-#include "platform/components/Published.h"
+#include "lyth/controls/LythComponents.h"
+#include "lyth/platform/components/Published.h"
 
 namespace lyth {
 

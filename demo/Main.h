@@ -1,14 +1,14 @@
 // Unit Main: the demo's main form, TMainForm, loaded from its form resource "TMAINFORM".
 #pragma once
 
-#include "controls/LythButton.h"
-#include "controls/LythCheckBox.h"
-#include "controls/LythHint.h"
-#include "controls/LythLabel.h"
-#include "controls/LythPanel.h"
-#include "controls/LythRadioButton.h"
-#include "controls/LythTitleBar.h"
-#include "platform/controls/Forms.h"
+#include "lyth/controls/LythButton.h"
+#include "lyth/controls/LythCheckBox.h"
+#include "lyth/controls/LythHint.h"
+#include "lyth/controls/LythLabel.h"
+#include "lyth/controls/LythPanel.h"
+#include "lyth/controls/LythRadioButton.h"
+#include "lyth/controls/LythTitleBar.h"
+#include "lyth/platform/framework/Forms.h"
 
 namespace lyth {
 

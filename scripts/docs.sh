@@ -17,13 +17,13 @@ fi
 # The project's version (project() in CMakeLists.txt), for the title and the version header.
 version=$(sed -n 's/^ *project(LythPack VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
-mkdir -p "$out/include/platform/base"
+mkdir -p "$out/include/lyth/platform/base"
 rm -rf "$out/html"
-# The generated headers, as the build makes them (platform/base/CMakeLists.txt).
+# The generated headers, as the build makes them (lyth/platform/base/CMakeLists.txt).
 IFS=. read -r major minor patch <<<"$version"
 sed -e "s|@PROJECT_VERSION_MAJOR@|${major:-0}|g" -e "s|@PROJECT_VERSION_MINOR@|${minor:-0}|g" \
   -e "s|@PROJECT_VERSION_PATCH@|${patch:-0}|g" -e "s|@PROJECT_VERSION@|$version|g" \
-  "$root/platform/base/Version.h.in" >"$out/include/platform/base/Version.h"
+  "$root/lyth/platform/base/Version.h.in" >"$out/include/lyth/platform/base/Version.h"
 sed -e "s|@LYTH_DOCS_SOURCE@|$root|g" -e "s|@LYTH_DOCS_OUTPUT@|$out|g" \
   -e "s|@LYTH_DOCS_GENERATED@|$out/include|g" \
   -e "s|@LYTH_DOCS_VERSION@|$version|g" -e "s|@LYTH_DOCS_WARN_AS_ERROR@|FAIL_ON_WARNINGS|g" \

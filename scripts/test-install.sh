@@ -47,13 +47,13 @@ defines=()
 [[ -f "$prefix/include/lyth/platform/x11/X11Backend.h" ]] && defines=(-DLYTH_HAVE_X11=1)
 headers=$(cd "$prefix/include" && find lyth -name '*.h' | sort)
 [[ -n "$headers" ]] || fail "no headers installed"
-for h in lyth/controls/LythLabel.h lyth/platform/controls/Forms.h lyth/platform/headless/HeadlessBackend.h; do
+for h in lyth/controls/LythLabel.h lyth/platform/framework/Forms.h lyth/platform/headless/HeadlessBackend.h; do
   [[ -f "$prefix/include/$h" ]] || fail "$h is not installed"
 done
 for h in lyth/platform/text/FontConfigText.h lyth/platform/x11/X11BackendImpl.h lyth/demo/Main.h; do
   [[ ! -e "$prefix/include/$h" ]] || fail "internal header $h is installed"
 done
-export CXX_CHECK="${CXX:-c++} -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror ${defines[*]:-} -I$prefix/include -I$prefix/include/lyth"
+export CXX_CHECK="${CXX:-c++} -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror ${defines[*]:-} -I$prefix/include"
 echo "$headers" | xargs -P "$jobs" -I{} sh -c 'echo "#include <{}>" | $CXX_CHECK -x c++ - || { echo "does not compile alone: {}" >&2; exit 255; }'
 echo "   $(echo "$headers" | wc -l) headers"
 if grep -rlF -e "$root" -e "$build" "$prefix/include" "$prefix/$libdir/cmake" \
@@ -200,11 +200,11 @@ lacks() {
 }
 upstream=${version%-*}
 has "$libs_deb" "$lib/liblyth_base.so.0" "$lib/liblyth_base.so.$upstream" \
-  "$lib/liblyth_widgets.so.0" "$lib/liblyth_widgets.so.$upstream" ./usr/share/lyth/lyth-fonts.conf
+  "$lib/liblyth_controls.so.0" "$lib/liblyth_controls.so.$upstream" ./usr/share/lyth/lyth-fonts.conf
 lacks "$libs_deb" '\.a$|\.so$|\.h$|/bin/|/cmake/|/pkgconfig/' "development files or programs"
-has "$dev_deb" ./usr/include/lyth/controls/LythLabel.h ./usr/include/lyth/platform/controls/Forms.h \
-  "$lib/liblyth_widgets.a" "$lib/liblyth_widgets.so" "$lib/liblyth_base.so" \
-  "$lib/liblyth_widget_pictures.a" "$lib/cmake/LythPack/LythPackConfig.cmake" \
+has "$dev_deb" ./usr/include/lyth/controls/LythLabel.h ./usr/include/lyth/platform/framework/Forms.h \
+  "$lib/liblyth_controls.a" "$lib/liblyth_controls.so" "$lib/liblyth_base.so" \
+  "$lib/liblyth_control_pictures.a" "$lib/cmake/LythPack/LythPackConfig.cmake" \
   "$lib/cmake/LythPack/LythPackConfigVersion.cmake" "$lib/cmake/LythPack/Resources.cmake" \
   "$lib/pkgconfig/lyth.pc" ./usr/bin/lyth_embed_resources ./usr/share/doc/liblyth-pack-dev/README.md
 lacks "$dev_deb" '\.so\.[0-9]' "the run-time libraries"
@@ -299,8 +299,8 @@ if [[ "${LYTH_TEST_DEB_INSTALL:-}" == 1 ]]; then
   echo "   installed: $(dpkg-query -W -f='${Package} ${Version}; ' "${packages[@]}")"
   run_examples system
   # (/lib is /usr/lib on a merged-/usr system, and the loader's cache may name either.)
-  ldd "$scratch/build-system/form_in_code" | grep -qE "=> (/usr)?/lib/$multiarch/liblyth_widgets\.so\.0 " ||
-    fail "form_in_code built against /usr does not load /usr/lib/$multiarch/liblyth_widgets.so.0"
+  ldd "$scratch/build-system/form_in_code" | grep -qE "=> (/usr)?/lib/$multiarch/liblyth_controls\.so\.0 " ||
+    fail "form_in_code built against /usr does not load /usr/lib/$multiarch/liblyth_controls.so.0"
   run_examples system-pkgconfig -DLYTH_EXAMPLES_PKGCONFIG=ON
   lyth-preview "$root/docs/lyth-preview-example.lfm" --allow-outside-pictures \
     -o "$scratch/preview-system.png" 2>/dev/null

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "controls/LythSizes.h"
 #include "demo/Main.h"
-#include "platform/base/Errors.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "raster/LythFilters.h"
-#include "raster/LythPlanes.h"
+#include "lyth/controls/LythSizes.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
+#include "lyth/raster/LythFilters.h"
+#include "lyth/raster/LythPlanes.h"
 #include "tests/support/DemoTest.h"
 #include "tests/support/Headless.h"
 

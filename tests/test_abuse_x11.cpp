@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "demo/Main.h"
-#include "platform/controls/Forms.h"
-#include "platform/x11/X11Backend.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/x11/X11Backend.h"
 #include "tests/support/X11Probe.h"
 
 // Xlib last: its macros must not reach the platform headers.

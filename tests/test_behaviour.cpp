@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/components/FormReader.h"
-#include "platform/components/Published.h"
-#include "platform/controls/Actions.h"
-#include "platform/controls/Control.h"
-#include "platform/controls/CustomPanel.h"
-#include "platform/controls/DragDrop.h"
-#include "platform/controls/Forms.h"
-#include "platform/controls/Menus.h"
-#include "platform/controls/SizeConstraints.h"
-#include "platform/controls/WinControl.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/framework/Actions.h"
+#include "lyth/platform/framework/Control.h"
+#include "lyth/platform/framework/CustomPanel.h"
+#include "lyth/platform/framework/DragDrop.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/framework/Menus.h"
+#include "lyth/platform/framework/SizeConstraints.h"
+#include "lyth/platform/framework/WinControl.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/Headless.h"
 
 namespace lyth {

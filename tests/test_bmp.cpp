@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/base/Limits.h"
-#include "platform/base/Types.h"
-#include "platform/graphics/BmpCodec.h"
-#include "platform/graphics/Graphics.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/Limits.h"
+#include "lyth/platform/base/Types.h"
+#include "lyth/platform/graphics/BmpCodec.h"
+#include "lyth/platform/graphics/Graphics.h"
 #include "tests/support/ScratchDevice.h"
 
 namespace lyth {

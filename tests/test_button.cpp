@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "controls/LythButton.h"
-#include "controls/LythTitleBar.h"
-#include "platform/components/FormReader.h"
-#include "platform/controls/Forms.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "raster/LythGraphics.h"
+#include "lyth/controls/LythButton.h"
+#include "lyth/controls/LythTitleBar.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
+#include "lyth/raster/LythGraphics.h"
 #include "tests/support/WidgetTest.h"
 
 namespace lyth {
@@ -42,9 +42,9 @@ class TProbeButton : public TLythButton {
  public:
   using TLythButton::TLythButton;
   void NestedPaint() {
-    FPainting = true;
+    painting_ = true;
     Paint();
-    FPainting = false;
+    painting_ = false;
   }
 };
 

@@ -8,10 +8,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "classes/LythClasses.h"
-#include "platform/base/Errors.h"
-#include "platform/graphics/Graphics.h"
-#include "raster/LythGraphics.h"
+#include "lyth/classes/LythClasses.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/raster/LythGraphics.h"
 #include "tests/support/CaptionReference.h"
 
 using namespace lyth;

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "controls/LythCheckBox.h"
-#include "controls/LythRadioButton.h"
-#include "platform/base/Errors.h"
-#include "platform/components/FormReader.h"
-#include "platform/controls/CustomPanel.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/controls/LythCheckBox.h"
+#include "lyth/controls/LythRadioButton.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/framework/CustomPanel.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/WidgetTest.h"
 
 namespace lyth {

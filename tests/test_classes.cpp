@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "classes/LythClasses.h"
-#include "platform/components/FormReader.h"
-#include "platform/components/Published.h"
-#include "platform/graphics/Graphics.h"
+#include "lyth/classes/LythClasses.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/graphics/Graphics.h"
 
 namespace lyth {
 namespace {

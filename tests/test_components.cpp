@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/base/Types.h"
-#include "platform/components/Component.h"
-#include "platform/components/FormReader.h"
-#include "platform/components/Published.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/text/Utf8.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/Types.h"
+#include "lyth/platform/components/Component.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/text/Utf8.h"
 
 namespace {
 

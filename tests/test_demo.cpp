@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "demo/Main.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/DemoTest.h"
 #include "tests/support/Headless.h"
 

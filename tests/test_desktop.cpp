@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/desktop/DesktopBackend.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/desktop/DesktopBackend.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/ChildProcess.h"
 
 namespace lyth {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Limits.h"
-#include "platform/components/FormPictures.h"
-#include "platform/components/FormReader.h"
-#include "platform/components/Published.h"
-#include "platform/graphics/Bitmap.h"
+#include "lyth/platform/base/Limits.h"
+#include "lyth/platform/components/FormPictures.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/graphics/Bitmap.h"
 
 namespace lyth {
 namespace {

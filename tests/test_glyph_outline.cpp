@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/FontEngine.h"
-#include "platform/text/GlyphOutline.h"
+#include "lyth/platform/text/FontEngine.h"
+#include "lyth/platform/text/GlyphOutline.h"
 
 namespace lyth {
 namespace {

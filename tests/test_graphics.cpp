@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/base/Limits.h"
-#include "platform/graphics/Gdi.h"
-#include "platform/graphics/Graphics.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/Limits.h"
+#include "lyth/platform/graphics/Gdi.h"
+#include "lyth/platform/graphics/Graphics.h"
 
 using namespace lyth;
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "controls/LythHint.h"
-#include "platform/components/FormReader.h"
-#include "platform/components/Published.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "raster/LythFilters.h"
-#include "raster/LythGraphics.h"
+#include "lyth/controls/LythHint.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
+#include "lyth/raster/LythFilters.h"
+#include "lyth/raster/LythGraphics.h"
 #include "tests/support/Headless.h"
 #include "tests/support/WidgetTest.h"
 

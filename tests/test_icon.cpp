@@ -1,4 +1,4 @@
-// Icons (platform/graphics/Icon.h) and the application's icon: this program carries the demo's
+// Icons (lyth/platform/graphics/Icon.h) and the application's icon: this program carries the demo's
 // icon resources, MAINICON and MAINICON_ALPHA (see the lyth_add_resources call in
 // tests/CMakeLists.txt), so its forms show that icon. test_platform is a program without one.
 #include <gtest/gtest.h>
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/controls/Forms.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Icon.h"
-#include "platform/graphics/Resources.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/graphics/Bitmap.h"
+#include "lyth/platform/graphics/Icon.h"
+#include "lyth/platform/graphics/Resources.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 
 namespace lyth {
 namespace {

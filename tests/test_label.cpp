@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "controls/LythLabel.h"
-#include "controls/LythSizes.h"
-#include "platform/base/Errors.h"
-#include "platform/components/FormReader.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/controls/LythLabel.h"
+#include "lyth/controls/LythSizes.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/WidgetTest.h"
 
 namespace lyth {

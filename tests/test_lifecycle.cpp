@@ -20,8 +20,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "demo/Main.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/Headless.h"
 
 namespace lyth {

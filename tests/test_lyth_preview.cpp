@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "demo/Main.h"
-#include "platform/base/Version.h"
-#include "platform/components/FormReader.h"
-#include "platform/controls/Forms.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Png.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/base/Version.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/graphics/Bitmap.h"
+#include "lyth/platform/graphics/Png.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Headless.h"
 

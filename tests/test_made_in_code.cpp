@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "demo/Main.h"
-#include "platform/controls/Actions.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/framework/Actions.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/DemoTest.h"
 #include "tests/support/Headless.h"
 #include "tests/support/WidgetTest.h"

@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/LythLabel.h"
-#include "platform/controls/Forms.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "platform/text/FontEngine.h"
-#include "platform/text/Utf8.h"
+#include "lyth/controls/LythLabel.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
+#include "lyth/platform/text/FontEngine.h"
+#include "lyth/platform/text/Utf8.h"
 #include "tests/support/InstalledFaces.h"
 
 namespace lyth {

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "controls/LythPanel.h"
-#include "platform/components/FormReader.h"
-#include "platform/components/Published.h"
-#include "platform/controls/Control.h"
-#include "platform/controls/Forms.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "raster/LythFilters.h"
-#include "raster/LythGraphics.h"
+#include "lyth/controls/LythPanel.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/framework/Control.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
+#include "lyth/raster/LythFilters.h"
+#include "lyth/raster/LythGraphics.h"
 #include "tests/support/WidgetTest.h"
 
 namespace lyth {

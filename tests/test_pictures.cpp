@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Graphics.h"
+#include "lyth/platform/graphics/Graphics.h"
 
 namespace lyth {
 namespace {
@@ -90,7 +90,7 @@ TEST_P(PicturePair, EqualSizesGreyAlphaBlackWhereTransparent) {
   EXPECT_GT(Clear, 0) << C.Alpha;
 }
 
-const std::string kC = "controls/pictures/";
+const std::string kC = "lyth/controls/pictures/";
 const std::string kD = "demo/pictures/";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "controls/LythPanel.h"
-#include "platform/base/Limits.h"
-#include "platform/base/PixelBudget.h"
-#include "platform/components/FormPictures.h"
-#include "platform/components/FormReader.h"
-#include "platform/controls/Forms.h"
-#include "platform/graphics/Bitmap.h"
+#include "lyth/controls/LythPanel.h"
+#include "lyth/platform/base/Limits.h"
+#include "lyth/platform/base/PixelBudget.h"
+#include "lyth/platform/components/FormPictures.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/graphics/Bitmap.h"
 #include "tests/support/Headless.h"
 #include "tests/support/WidgetTest.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Bitmap.h"
-#include "raster/LythPlanes.h"
+#include "lyth/platform/graphics/Bitmap.h"
+#include "lyth/raster/LythPlanes.h"
 
 namespace lyth {
 namespace {

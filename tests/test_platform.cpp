@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/base/Platform.h"
-#include "platform/base/SameText.h"
-#include "platform/controls/Forms.h"
-#include "platform/graphics/Resources.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/Platform.h"
+#include "lyth/platform/base/SameText.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/graphics/Resources.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 
 namespace lyth {
 namespace {

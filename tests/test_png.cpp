@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/base/Types.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/graphics/Png.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/Types.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/graphics/Png.h"
 #include "tests/support/ScratchDevice.h"
 
 namespace lyth {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "demo/Main.h"
-#include "platform/components/FormReader.h"
-#include "platform/components/Published.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/Headless.h"
 
 namespace lyth {

@@ -18,10 +18,10 @@
 #include <unistd.h>
 #endif
 
-#include "platform/graphics/Gdi.h"
-#include "platform/graphics/Graphics.h"
-#include "raster/LythFilters.h"
-#include "raster/LythGraphics.h"
+#include "lyth/platform/graphics/Gdi.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/raster/LythFilters.h"
+#include "lyth/raster/LythGraphics.h"
 
 namespace lyth {
 namespace detail {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/base/Types.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/graphics/Resources.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/Types.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/graphics/Resources.h"
 
 namespace lyth {
 namespace {

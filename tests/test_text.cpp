@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Graphics.h"
-#include "platform/text/FontEngine.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/text/FontEngine.h"
 #include "tests/support/InstalledFaces.h"
 
 namespace lyth {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "controls/LythPanel.h"
-#include "controls/LythTitleBar.h"
-#include "platform/components/FormReader.h"
-#include "platform/components/Published.h"
-#include "platform/controls/Forms.h"
-#include "platform/controls/Windows.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "raster/LythGraphics.h"
+#include "lyth/controls/LythPanel.h"
+#include "lyth/controls/LythTitleBar.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/framework/Windows.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
+#include "lyth/raster/LythGraphics.h"
 #include "tests/support/WidgetTest.h"
 
 namespace lyth {
@@ -247,9 +247,9 @@ class TProbeTitleBar : public TLythTitleBar {
     TLythTitleBar::Paint();
   }
   void NestedPaint() {
-    FPainting = true;
+    painting_ = true;
     TLythTitleBar::Paint();
-    FPainting = false;
+    painting_ = false;
   }
   int paints = 0;
 };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/Utf8.h"
+#include "lyth/platform/text/Utf8.h"
 
 namespace lyth {
 namespace {

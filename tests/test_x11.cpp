@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Icon.h"
-#include "platform/x11/X11Backend.h"
-#include "platform/x11/X11Pixels.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/graphics/Bitmap.h"
+#include "lyth/platform/graphics/Icon.h"
+#include "lyth/platform/x11/X11Backend.h"
+#include "lyth/platform/x11/X11Pixels.h"
 #include "tests/support/X11Probe.h"
 
 // Xlib last: its macros must not reach the platform headers.

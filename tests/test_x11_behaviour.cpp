@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/Control.h"
-#include "platform/controls/Forms.h"
-#include "platform/controls/Menus.h"
-#include "platform/controls/WinControl.h"
-#include "platform/x11/X11Backend.h"
-#include "platform/x11/X11Settings.h"
+#include "lyth/platform/framework/Control.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/framework/Menus.h"
+#include "lyth/platform/framework/WinControl.h"
+#include "lyth/platform/x11/X11Backend.h"
+#include "lyth/platform/x11/X11Settings.h"
 
 // Xlib last: its macros clash with names above.
 #include <X11/Xatom.h>

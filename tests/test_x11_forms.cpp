@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/Control.h"
-#include "platform/controls/CustomPanel.h"
-#include "platform/controls/Forms.h"
-#include "platform/controls/HintWindow.h"
-#include "platform/controls/WinControl.h"
-#include "platform/controls/Windows.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "platform/x11/X11Backend.h"
-#include "platform/x11/X11Pixels.h"
+#include "lyth/platform/framework/Control.h"
+#include "lyth/platform/framework/CustomPanel.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/framework/HintWindow.h"
+#include "lyth/platform/framework/WinControl.h"
+#include "lyth/platform/framework/Windows.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
+#include "lyth/platform/x11/X11Backend.h"
+#include "lyth/platform/x11/X11Pixels.h"
 #include "tests/support/TestControls.h"
 #include "tests/support/X11Probe.h"
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "classes/LythClasses.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/graphics/Png.h"
-#include "raster/LythGraphics.h"
+#include "lyth/classes/LythClasses.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/graphics/Png.h"
+#include "lyth/raster/LythGraphics.h"
 
 using namespace lyth;
 

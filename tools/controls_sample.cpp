@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/controls/CustomPanel.h"
-#include "platform/controls/Forms.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/framework/CustomPanel.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 
 using namespace lyth;
 

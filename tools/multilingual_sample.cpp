@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "classes/LythClasses.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/graphics/Png.h"
+#include "lyth/classes/LythClasses.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/graphics/Png.h"
 
 using namespace lyth;
 

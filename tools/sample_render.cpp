@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/graphics/Graphics.h"
-#include "platform/graphics/Png.h"
-#include "raster/LythFilters.h"
-#include "raster/LythGraphics.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/graphics/Png.h"
+#include "lyth/raster/LythFilters.h"
+#include "lyth/raster/LythGraphics.h"
 
 using namespace lyth;
 

@@ -15,8 +15,8 @@
 #include <lyth/controls/LythRadioButton.h>
 #include <lyth/controls/LythTitleBar.h>
 #include <lyth/platform/components/Published.h>
-#include <lyth/platform/controls/Forms.h>
 #include <lyth/platform/desktop/DesktopBackend.h>
+#include <lyth/platform/framework/Forms.h>
 #include <lyth/platform/headless/HeadlessBackend.h>
 
 #include <cstdio>

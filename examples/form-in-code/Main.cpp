@@ -11,8 +11,8 @@
 #include <lyth/controls/LythPanel.h>
 #include <lyth/controls/LythRadioButton.h>
 #include <lyth/controls/LythTitleBar.h>
-#include <lyth/platform/controls/Forms.h>
 #include <lyth/platform/desktop/DesktopBackend.h>
+#include <lyth/platform/framework/Forms.h>
 #include <lyth/platform/headless/HeadlessBackend.h>
 
 #include <cstdio>

@@ -29,8 +29,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Png.h"
+#include "lyth/platform/graphics/Bitmap.h"
+#include "lyth/platform/graphics/Png.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) clash with names above.
 #include <X11/Xatom.h>

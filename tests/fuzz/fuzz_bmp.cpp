@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/base/Errors.h"
-#include "platform/graphics/Graphics.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/graphics/Graphics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   lyth::TBitmap bitmap;

@@ -11,14 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "controls/LythComponents.h"
 #include "demo/Main.h"
-#include "platform/base/Errors.h"
-#include "platform/components/Component.h"
-#include "platform/components/FormReader.h"
-#include "platform/components/Published.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/controls/LythComponents.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/components/Component.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   lyth::SetBackend(std::make_unique<lyth::THeadlessBackend>());

@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/base/Types.h"
-#include "platform/graphics/Graphics.h"
-#include "raster/LythFilters.h"
-#include "raster/LythGraphics.h"
+#include "lyth/platform/base/Types.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/raster/LythFilters.h"
+#include "lyth/raster/LythGraphics.h"
 
 namespace lyth {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "raster/LythFilters.h"
-#include "raster/LythGraphics.h"
+#include "lyth/raster/LythFilters.h"
+#include "lyth/raster/LythGraphics.h"
 
 namespace lyth::testing {
 

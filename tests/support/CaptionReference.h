@@ -2,7 +2,7 @@
 // equal byte for byte (tests) and beat (benchmarks).
 #pragma once
 
-#include "classes/LythClasses.h"
+#include "lyth/classes/LythClasses.h"
 
 namespace lyth::testing {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 
 namespace lyth::testing {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "controls/LythComponents.h"
-#include "platform/components/FormReader.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/controls/LythComponents.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 
 using namespace lyth;
 

@@ -1,8 +1,8 @@
 // Controls for tests and samples of the control framework.
 #pragma once
 
-#include "platform/controls/Control.h"
-#include "platform/graphics/Graphics.h"
+#include "lyth/platform/framework/Control.h"
+#include "lyth/platform/graphics/Graphics.h"
 
 namespace lyth::testing {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/Forms.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "raster/LythGraphics.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
+#include "lyth/raster/LythGraphics.h"
 #include "tests/support/Headless.h"
 
 namespace lyth::testing {

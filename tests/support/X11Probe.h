@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/base/Types.h"
-#include "platform/x11/X11Pixels.h"
+#include "lyth/platform/base/Types.h"
+#include "lyth/platform/x11/X11Pixels.h"
 
 // Xlib last: its macros (None, Bool, ...) clash with names above.
 #include <X11/Xlib.h>

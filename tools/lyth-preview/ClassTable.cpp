@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/components/Published.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "tools/lyth-preview/FormClasses.h"
 
 namespace lyth::preview {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/controls/Windows.h"
-#include "platform/graphics/Graphics.h"
+#include "lyth/platform/framework/Windows.h"
+#include "lyth/platform/graphics/Graphics.h"
 
 namespace lyth::preview {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/WinControl.h"
+#include "lyth/platform/framework/WinControl.h"
 
 namespace lyth::preview {
 

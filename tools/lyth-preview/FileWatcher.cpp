@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/base/Errors.h"
+#include "lyth/platform/base/Errors.h"
 
 namespace lyth::preview {
 

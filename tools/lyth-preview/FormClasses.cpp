@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "controls/LythComponents.h"
 #include "demo/Main.h"
-#include "platform/base/SameText.h"
-#include "platform/components/FormReader.h"
-#include "platform/graphics/Resources.h"
+#include "lyth/controls/LythComponents.h"
+#include "lyth/platform/base/SameText.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/graphics/Resources.h"
 
 namespace lyth::preview {
 

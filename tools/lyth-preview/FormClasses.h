@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/Forms.h"
+#include "lyth/platform/framework/Forms.h"
 #include "tools/lyth-preview/FormSource.h"
 
 namespace lyth::preview {

@@ -3,14 +3,14 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/base/Errors.h"
-#include "platform/base/Limits.h"
-#include "platform/base/Quoted.h"
-#include "platform/base/SameText.h"
-#include "platform/components/FormReader.h"
-#include "platform/components/Published.h"
-#include "platform/controls/Forms.h"
-#include "platform/graphics/RegularFile.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/Limits.h"
+#include "lyth/platform/base/Quoted.h"
+#include "lyth/platform/base/SameText.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/graphics/RegularFile.h"
 #include "tools/lyth-preview/FormClasses.h"
 
 namespace lyth::preview {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/components/FormReader.h"
-#include "platform/components/Published.h"
+#include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/Published.h"
 
 namespace lyth::preview {
 

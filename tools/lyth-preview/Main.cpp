@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/base/Version.h"
-#include "platform/components/FormReader.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/Version.h"
+#include "lyth/platform/components/FormReader.h"
 #include "tools/lyth-preview/ClassTable.h"
 #include "tools/lyth-preview/FormSource.h"
 #include "tools/lyth-preview/Options.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/base/Limits.h"
+#include "lyth/platform/base/Limits.h"
 
 namespace lyth::preview {
 

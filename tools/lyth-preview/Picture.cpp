@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/base/Errors.h"
-#include "platform/base/Limits.h"
-#include "platform/graphics/Png.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/Limits.h"
+#include "lyth/platform/graphics/Png.h"
 
 namespace lyth::preview {
 

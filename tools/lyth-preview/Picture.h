@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/PixelView.h"
-#include "platform/base/Types.h"
+#include "lyth/platform/base/PixelView.h"
+#include "lyth/platform/base/Types.h"
 
 namespace lyth::preview {
 

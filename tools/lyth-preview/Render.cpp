@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/base/Errors.h"
-#include "platform/base/SameText.h"
-#include "platform/components/Published.h"
-#include "platform/controls/Forms.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/SameText.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/framework/Forms.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "tools/lyth-preview/FormClasses.h"
 
 namespace lyth::preview {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/base/Errors.h"
-#include "platform/controls/Forms.h"
-#include "platform/desktop/DesktopBackend.h"
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/desktop/DesktopBackend.h"
+#include "lyth/platform/framework/Forms.h"
 #include "tools/lyth-preview/ErrorBar.h"
 #include "tools/lyth-preview/FileWatcher.h"
 #include "tools/lyth-preview/FormClasses.h"

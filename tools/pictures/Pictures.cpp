@@ -238,7 +238,7 @@ void AddPair(std::vector<TPicture>& Out, const std::string& Rgb, const std::stri
 }
 
 void AddPalette(std::vector<TPicture>& Out, const std::string& Name, const TImage& Image) {
-  Out.push_back(Make("controls/pictures/" + Name + ".bmp",
+  Out.push_back(Make("lyth/controls/pictures/" + Name + ".bmp",
                      ToOpaque(Image, kSilver, kSilver, kSilver), Image.Width, Image.Height,
                      TPictureKind::Opaque));
 }
@@ -247,7 +247,7 @@ void AddPalette(std::vector<TPicture>& Out, const std::string& Name, const TImag
 
 std::vector<TPicture> MakeAllPictures() {
   std::vector<TPicture> Out;
-  const std::string C = "controls/pictures/";
+  const std::string C = "lyth/controls/pictures/";
   AddPair(Out, C + "LYTHBUTTONRGB.bmp", C + "LYTHBUTTONALPHA.bmp", ButtonFigure());
   AddPair(Out, C + "LYTHCHECKBOXCHECKEDRGB.bmp", C + "LYTHCHECKBOXCHECKEDALPHA.bmp",
           CheckBoxFigure(true));

@@ -10,7 +10,7 @@ namespace lyth::pictures {
 enum class TPictureKind { Colour, Alpha, Opaque };
 
 struct TPicture {
-  std::string Path;  // relative to the source root, e.g. "controls/pictures/LYTHBUTTONRGB.bmp"
+  std::string Path;  // relative to the source root, e.g. "lyth/controls/pictures/LYTHBUTTONRGB.bmp"
   int Width = 0;
   int Height = 0;
   TPictureKind Kind = TPictureKind::Opaque;

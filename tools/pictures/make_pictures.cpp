@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Png.h"
+#include "lyth/platform/graphics/Png.h"
 #include "tools/pictures/BmpFile.h"
 #include "tools/pictures/Pictures.h"
 

@@ -6,7 +6,7 @@
 //   quit_button --headless   the same on the headless backend, the click injected before Run
 #include <lyth/controls/LythButton.h>
 #include <lyth/controls/LythPanel.h>
-#include <lyth/platform/controls/Forms.h>
+#include <lyth/platform/framework/Forms.h>
 #include <lyth/platform/headless/HeadlessBackend.h>
 #if LYTH_HAVE_X11
 #include <lyth/platform/x11/X11Backend.h>

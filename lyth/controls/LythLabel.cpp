@@ -1,0 +1,152 @@
+#include "lyth/controls/LythLabel.h"
+
+#include "lyth/controls/LythCaptionRules.h"
+#include "lyth/controls/LythPaintGuard.h"
+#include "lyth/controls/LythSizes.h"
+#include "lyth/platform/components/Published.h"
+#include "lyth/platform/framework/PublishedControls.h"
+#include "lyth/platform/framework/WinControl.h"
+
+namespace lyth {
+
+void RegisterControlClasses();
+
+TLythLabel::TLythLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+  RegisterLythLabel();
+  alignment_ = taLeftJustify;
+  layout_ = tlTop;
+  autoSize_ = true;
+  caption_ = std::make_unique<TLythCaption>();
+  caption_->OnChange = [this](TObject* Sender) { CaptionChanged(Sender); };
+  painting_ = false;
+}
+
+TLythLabel::~TLythLabel() {
+  caption_.reset();
+}
+
+void TLythLabel::SetName(const std::string& Value) {
+  const std::string oldName = Name();
+  TGraphicControl::SetName(Value);
+  CaptionFollowsName(*caption_, oldName, Value);
+}
+
+void TLythLabel::SetCaption(const std::string& Value) {
+  caption_->SetText(Value);
+}
+
+void TLythLabel::SetAlignment(TAlignment Value) {
+  if (Value == alignment_) return;
+  alignment_ = Value;
+  CaptionChanged(this);
+}
+
+void TLythLabel::SetAutoSize(bool Value) {
+  autoSize_ = Value;
+  if (Value) CaptionChanged(this);
+}
+
+void TLythLabel::SetLayout(TTextLayout Value) {
+  if (Value == layout_) return;
+  layout_ = Value;
+  CaptionChanged(this);
+}
+
+void TLythLabel::CaptionChanged(TObject* /*Sender*/) {
+  if (autoSize_) {
+    SetWidth(FitControlWidth(caption_->GetWidth()));
+    SetHeight(FitControlHeight(Width(), caption_->GetHeight()));
+  }
+  Invalidate();
+  if (OnChange) OnChange(this);
+}
+
+TPoint TLythLabel::CaptionOrigin() const {
+  const int w = int(caption_->GetWidth()), h = int(caption_->GetHeight());
+  TPoint p;
+  switch (alignment_) {
+    case taLeftJustify:
+      p.X = 0;
+      break;
+    case taRightJustify:
+      p.X = Width() - w;
+      break;
+    case taCenter:
+      p.X = (Width() - w) / 2;  // C++ division truncates toward zero
+      break;
+  }
+  switch (layout_) {
+    case tlTop:
+      p.Y = 0;
+      break;
+    case tlCenter:
+      p.Y = (Height() - h) / 2;
+      break;
+    case tlBottom:
+      p.Y = Height() - h;
+      break;
+  }
+  return p;
+}
+
+void TLythLabel::Paint() {
+  if (Width() <= 0 || Height() <= 0 || painting_) return;
+  TGraphicControl::Paint();
+  TCanvas* canvas = Canvas();
+  const TLythPaintGuard guard(*canvas, painting_);
+
+  // Composed off screen: the screen never shows the background without the caption. Only the
+  // part of the label the canvas lets a paint change is composed (a label far larger than its
+  // window costs what the window shows); every pixel depends only on the background and the maps
+  // at its own place, so the part comes out as it does in the whole.
+  const TRect area = IntersectRect(ClientRect(), PaintableArea(canvas));
+  if (area.IsEmpty()) return;
+  TBitmap composed;
+  composed.SetPixelFormat(pf24bit);
+  composed.SetWidth(area.Width());
+  composed.SetHeight(area.Height());
+  if (TWinControl* parent = Parent()) {
+    HDC dc = GetDC(parent->Handle());
+    BitBlt(composed.Canvas()->Handle(), 0, 0, area.Width(), area.Height(), dc, Left() + area.Left,
+           Top() + area.Top, SRCCOPY);
+    ReleaseDC(parent->Handle(), dc);
+  }
+  const TPoint at = CaptionOrigin();
+  caption_->DrawInside(composed.Canvas(), at.X - area.Left, at.Y - area.Top);
+  BitBlt(canvas->Handle(), area.Left, area.Top, area.Width(), area.Height(),
+         composed.Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void TLythLabel::ChangeScale(int M, int D) {
+  TGraphicControl::ChangeScale(M, D);
+  ScaleCaptionFont(*caption_, M, D);
+}
+
+void RegisterLythLabel() {
+  static const bool registered = [] {
+    RegisterLythClasses();
+    RegisterEnum<TAlignment>("TAlignment", {{"taLeftJustify", taLeftJustify},
+                                            {"taRightJustify", taRightJustify},
+                                            {"taCenter", taCenter}});
+    RegisterEnum<TTextLayout>("TTextLayout",
+                              {{"tlTop", tlTop}, {"tlCenter", tlCenter}, {"tlBottom", tlBottom}});
+    RegisterControlClasses();
+    // The platform's properties with their defaults and meaning; no colour, font, parent-font or
+    // parent-colour property.
+    Publish(
+        RegisterClass<TLythLabel, TGraphicControl>("TLythLabel")
+            .Property("Alignment", &TLythLabel::Alignment, &TLythLabel::SetAlignment)
+            .Property("AutoSize", &TLythLabel::AutoSize, &TLythLabel::SetAutoSize)
+            .Property("Caption", &TLythLabel::Caption)
+            .Property("Layout", &TLythLabel::Layout, &TLythLabel::SetLayout)
+            .Property("OnChange", &TLythLabel::OnChange),
+        {"Align",          "Anchors",     "DragCursor", "DragKind",    "DragMode",   "Enabled",
+         "Height",         "PopupMenu",   "ShowHint",   "Visible",     "Width",      "OnClick",
+         "OnContextPopup", "OnDblClick",  "OnDragDrop", "OnDragOver",  "OnEndDock",  "OnEndDrag",
+         "OnMouseDown",    "OnMouseMove", "OnMouseUp",  "OnStartDock", "OnStartDrag"});
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace lyth

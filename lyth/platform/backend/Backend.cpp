@@ -1,0 +1,49 @@
+#include "lyth/platform/backend/Backend.h"
+
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/Platform.h"
+
+namespace lyth {
+
+namespace {
+
+// The installed backend. Its screen is the platform's screen while it is installed; the slot
+// takes the screen back before the backend goes, also at program exit (the screen's part is
+// declared before the backend's, so it is still there).
+struct TBackendSlot {
+  std::unique_ptr<TBackend> Backend;
+  void Reset(std::unique_ptr<TBackend> Next) {
+    SetScreenDevice(nullptr);
+    Backend = std::move(Next);
+    if (Backend) SetScreenDevice(&Backend->Screen());
+  }
+  ~TBackendSlot() { SetScreenDevice(nullptr); }
+};
+
+TBackendSlot& Slot() {
+  return TPlatform::Instance().Backend.Get<TBackendSlot>([] { return new TBackendSlot; });
+}
+
+}  // namespace
+
+void SetBackend(std::unique_ptr<TBackend> Backend) {
+  // The program installs its backend from main: the platform then goes at exit while the
+  // window system's library is still there.
+  if (Backend) TPlatform::TearDownAtExit();
+  Slot().Reset(std::move(Backend));
+}
+
+TBackend& Backend() {
+  TBackendSlot& slot = Slot();
+  if (!slot.Backend)
+    throw EPlatformError(
+        "no window-system backend is installed (the program installs one with SetBackend before "
+        "it makes windows)");
+  return *slot.Backend;
+}
+
+bool HasBackend() {
+  return Slot().Backend != nullptr;
+}
+
+}  // namespace lyth

@@ -1,0 +1,43 @@
+/// @file
+/// The backend a program shows its windows with, chosen when it runs: the one place that knows
+/// which backends the build has. Programs call CreateDesktopBackend instead of naming a window
+/// system, so that the same program runs on whichever the user's session offers.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "lyth/platform/backend/Backend.h"
+
+namespace lyth {
+
+/// The backends a build can make.
+enum class TBackendKind {
+  Headless,  ///< THeadlessBackend: a virtual screen no one sees, for tests and snapshots
+  X11,       ///< the X11 backend (CreateX11Backend), in builds with LYTH_X11=ON
+};
+
+/// True when this build has the X11 backend.
+bool HasX11Backend();
+
+/// Which backend a program gets for the environment's values (nullptr or "" when unset):
+/// - LythBackend (LYTH_BACKEND) when set: "x11" or "headless";
+/// - otherwise the window system the session names: X11 for Display (DISPLAY);
+/// - otherwise the desktop's own window system, X11, whose backend then says that no display is
+///   named (a program for a desktop has nothing to show without one; LYTH_BACKEND=headless runs
+///   it anyway, on the headless backend).
+/// Raises EPlatformError with a one-line reason for a LYTH_BACKEND the build has no backend of,
+/// and when the build has no window-system backend at all (LYTH_X11=OFF) and LYTH_BACKEND does
+/// not ask for the headless one.
+TBackendKind ChooseDesktopBackend(const char* LythBackend, const char* Display);
+
+/// A new backend of that kind. Raises EPlatformError for a kind the build does not have, and
+/// what the backend raises when it cannot start (X11: "cannot open X display "NAME": set
+/// DISPLAY to a running X server").
+std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind);
+
+/// The backend ChooseDesktopBackend picks for getenv("LYTH_BACKEND") and getenv("DISPLAY"), made
+/// by CreateBackend; the program installs it with SetBackend. Raises what those two raise.
+std::unique_ptr<TBackend> CreateDesktopBackend();
+
+}  // namespace lyth

@@ -1,0 +1,82 @@
+// The native window of the X11 backend: a top-level window (or an override-redirect popup) with
+// the staging image that presenting converts the client's surface into (under MIT-SHM shared
+// with the server).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "lyth/platform/backend/Backend.h"
+#include "lyth/platform/base/Types.h"
+
+// Xlib last: its macros (None, Bool, Status, ...) must not reach the platform headers.
+#include "lyth/platform/x11/X11Errors.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+namespace lyth::x11 {
+
+class TX11BackendImpl;
+
+class TX11Window final : public TNativeWindow {
+ public:
+  TX11Window(TX11BackendImpl& backend, TNativeWindowClient& client,
+             const TNativeWindowParams& params);
+  ~TX11Window() override;
+
+  void SetBounds(const TRect& Bounds) override;
+  TRect Bounds() override { return bounds_; }
+  void SetVisible(bool Visible, bool Activate) override;
+  bool IsVisible() override { return visible_; }
+  void SetTopmost(bool Topmost) override;
+  void SetDecorated(bool Decorated) override;
+  void SetTitle(const std::string& Title) override;
+  void SetIcon(const TIcon& Icon) override;
+  void Present(const TRect& Area) override;
+  void RunMoveLoop() override;
+  void SetCapture(bool Captured) override;
+  void SetCursor(TCursor Cursor) override;
+
+  Window Id() const { return id_; }
+  bool Popup() const { return popup_; }
+  // False once the backend (and with it the connection) is gone or the connection broke: the
+  // window then leaves the server alone. Windows can outlive their backend when a program leaves
+  // both to the exit, where the order in which they go is not the program's.
+  bool Live() const { return !life_.expired() && !ConnectionLost(); }
+  TNativeWindowClient& Client() { return client_; }
+  // The window was moved by us (move loop): remember where, without telling the client.
+  void SetPosition(int left, int top) {
+    bounds_ = bounds_.Offset(left - bounds_.Left, top - bounds_.Top);
+  }
+  // The server says the window may have moved: find out where and tell the client.
+  void CheckMoved();
+
+ private:
+  void WriteSizeHints();
+  void WriteMotifHints();
+  void WriteNetState();
+  bool EnsureImage(int width, int height);
+  void FreeImage();
+  void WaitImage();
+
+  TX11BackendImpl& backend_;
+  std::weak_ptr<int> life_;
+  Display* display_;
+  TNativeWindowClient& client_;
+  Window id_ = 0;
+  TRect bounds_;
+  bool popup_;
+  bool decorated_;
+  TCursor cursor_ = crDefault;
+  bool topmost_ = false;
+  bool visible_ = false;
+  bool mapped_ = false;
+  // The staging image that presenting converts into; shared with the server under MIT-SHM.
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+  bool shmImage_ = false;
+  bool shmBusy_ = false;
+};
+
+}  // namespace lyth::x11
