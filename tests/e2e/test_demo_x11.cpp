@@ -81,9 +81,10 @@ class TChild {
   ~TChild() { Stop(); }
 
   // Starts `argv` with DISPLAY set to `display` (left as it is when empty). `passFd`, when not
-  // -1, is handed to the child as descriptor 3; `quiet` sends its output to /dev/null.
+  // -1, is handed to the child as descriptor 3; `quiet` sends its output to /dev/null, `output`
+  // (when not empty) to that file.
   bool Start(const std::vector<std::string>& argv, const std::string& display, int passFd = -1,
-             bool quiet = false) {
+             bool quiet = false, const std::string& output = "") {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
@@ -100,10 +101,11 @@ class TChild {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent) _exit(127);
       if (passFd >= 0) dup2(passFd, 3);
-      if (quiet) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
+      if (quiet || !output.empty()) {
+        const int sink = quiet ? open("/dev/null", O_WRONLY)
+                               : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(sink, 1);
+        dup2(sink, 2);
       }
       execve(args[0], args.data(), envp.data());
       _exit(127);
@@ -255,9 +257,10 @@ class DemoX11 : public ::testing::Test {
         << "openbox did not start";
   }
 
-  // Starts the demo and waits until its window is mapped and shows its pixels.
-  void StartDemo() {
-    ASSERT_TRUE(demo_.Start({DemoProgram()}, display_));
+  // Starts the demo and waits until its window is mapped and shows its pixels. `output`, when
+  // given, receives what the demo writes.
+  void StartDemo(const std::string& output = "") {
+    ASSERT_TRUE(demo_.Start({DemoProgram()}, display_, -1, false, output));
     ASSERT_TRUE(WaitFor([&] { return (window_ = FindWindowNamed(root_, "MainForm")) != 0; },
                         kStartPatience))
         << "the demo mapped no window named MainForm";
@@ -807,6 +810,31 @@ TEST_F(DemoX11, ExitButtonEndsTheProgramWithStatusZeroWithinASecond) {
   EXPECT_LE(took.count(), 1000) << "it took " << took.count() << " ms";
   ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
   EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// The server going away ends the demo with one line and status 1; the backend frees what it held
+// for the server on that path too (the graphics context, the shared image), so a sanitizer build
+// reports no leak.
+TEST_F(DemoX11, LostServerEndsTheProgramWithOneLineAndNothingLeaked) {
+  const std::string output =
+      ::testing::TempDir() + "lyth_e2e_lost_" + std::to_string(getpid()) + ".txt";
+  StartDemo(output);
+  if (HasFatalFailure()) return;
+  XCloseDisplay(probe_);
+  probe_ = nullptr;
+  server_.Stop();
+  const std::optional<int> status = demo_.WaitFor(kStartPatience);
+  ASSERT_TRUE(status.has_value()) << "still running after the server went";
+  std::string text;
+  if (FILE* f = std::fopen(output.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+  }
+  std::remove(output.c_str());
+  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ":\n" << text;
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  EXPECT_EQ(text, "lost connection to the X server\n");
 }
 
 }  // namespace

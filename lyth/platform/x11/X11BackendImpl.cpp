@@ -94,11 +94,12 @@ Cursor TX11BackendImpl::CursorOf(int shape) {
 }
 
 TX11BackendImpl::~TX11BackendImpl() {
-  if (!ConnectionLost()) {
+  if (!ConnectionLost())
     for (auto& [shape, cursor] : cursors_) XFreeCursor(display_, cursor);
-    XFreeGC(display_, gc_);
-    XCloseDisplay(display_);
-  }
+  // After the connection broke Xlib sends nothing more (the display is marked as failed): these
+  // free only our side, the graphics context's memory and the display's own structures.
+  XFreeGC(display_, gc_);
+  XCloseDisplay(display_);
   XSetErrorHandler(oldErrorHandler_);
   XSetIOErrorHandler(oldIOErrorHandler_);
 }

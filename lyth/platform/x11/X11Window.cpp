@@ -95,17 +95,16 @@ TX11Window::TX11Window(TX11BackendImpl& backend, TNativeWindowClient& client,
 TX11Window::~TX11Window() {
   if (life_.expired()) {
     // The connection was closed, and the server's window with it; only our memory is left.
-    if (image_) {
-      if (shmImage_) {
-        shmdt(shm_.shmaddr);
-        image_->data = nullptr;
-      }
-      XDestroyImage(image_);
-    }
+    DropImage();
     return;
   }
   backend_.Remove(this);
-  if (ConnectionLost()) return;
+  if (ConnectionLost()) {
+    // The server is gone with everything it held for us; the image and the shared segment are
+    // ours to free without a word to it.
+    DropImage();
+    return;
+  }
   FreeImage();
   XDestroyWindow(display_, id_);
   XFlush(display_);
@@ -255,6 +254,13 @@ void TX11Window::FreeImage() {
     WaitImage();
     XShmDetach(display_, &shm_);
     XSync(display_, False);
+  }
+  DropImage();
+}
+
+void TX11Window::DropImage() {
+  if (!image_) return;
+  if (shmImage_) {
     shmdt(shm_.shmaddr);
     image_->data = nullptr;
   }

@@ -57,7 +57,11 @@ class TX11Window final : public TNativeWindow {
   void WriteMotifHints();
   void WriteNetState();
   bool EnsureImage(int width, int height);
+  // Detaches the shared image from the server, then drops it.
   void FreeImage();
+  // Frees the image and unmaps its shared segment on our side only (the server is gone or has
+  // let go of it).
+  void DropImage();
   void WaitImage();
 
   TX11BackendImpl& backend_;
