@@ -38,15 +38,18 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The name the program was started by: Demo in the build, lyth-demo where it is installed.
+  const char* slash = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
+  const char* name = slash ? slash + 1 : (argc > 0 && argv[0][0] ? argv[0] : "Demo");
   try {
     if (argc == 3 && std::strcmp(argv[1], "--snapshot") == 0) return Snapshot(argv[2]);
     if (argc != 1) {
-      std::fprintf(stderr, "usage: Demo [--snapshot FILE.png]\n");
+      std::fprintf(stderr, "usage: %s [--snapshot FILE.png]\n", name);
       return 2;
     }
     return Run();
   } catch (const EPlatformError& e) {
-    std::fprintf(stderr, "Demo: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
     return 1;
   }
 }

@@ -158,6 +158,9 @@ echo "-- installed programs run from the moved prefix"
   2>"$scratch/preview.err" || { cat "$scratch/preview.err" >&2; fail "lyth-preview failed"; }
 "$prefix/bin/lyth-demo" --snapshot "$scratch/demo.png"
 echo "   lyth-preview $(pixels "$scratch/preview.png"), lyth-demo $(pixels "$scratch/demo.png")"
+usage=$("$prefix/bin/lyth-demo" --bogus 2>&1 || true)
+[[ "$usage" == "usage: lyth-demo [--snapshot FILE.png]" ]] ||
+  fail "lyth-demo --bogus printed \"$usage\", not its own usage line"
 
 echo "-- Debian packages (cpack -G DEB)"
 # The packages have Debian's folders only when the build is configured for /usr (a build of
