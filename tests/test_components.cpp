@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/SameText.h"
 #include "lyth/platform/base/Types.h"
 #include "lyth/platform/components/Component.h"
 #include "lyth/platform/components/FormReader.h"
@@ -94,6 +95,46 @@ TEST(Component, NamesAreIdentifiersUniqueWithinTheOwner) {
   EXPECT_EQ(owner.FindComponent("label1"), a);
 }
 
+// FindComponent answers as a walk of the list in creation order would, through every way a name
+// or a list changes: renames (case only, to empty, to another), removal, deletion, insertion of a
+// component whose name is already held.
+TEST(Component, FindComponentAnswersAsTheListInCreationOrder) {
+  TComponent owner(nullptr);
+  const auto walk = [&owner](const std::string& name) -> TComponent* {
+    for (int i = 0; i < owner.ComponentCount(); ++i)
+      if (!name.empty() && lyth::SameText(owner.Components(i)->Name(), name))
+        return owner.Components(i);
+    return nullptr;
+  };
+  std::vector<TComponent*> made;
+  for (const char* name : {"Alpha", "Beta", "Gamma", ""}) {
+    made.push_back(new TComponent(&owner));
+    made.back()->SetName(name);
+  }
+  TComponent elsewhere(nullptr);
+  auto* stranger = new TComponent(&elsewhere);
+  stranger->SetName("BETA");
+  const std::vector<std::function<void()>> steps = {
+      [&] { made[0]->SetName("ALPHA"); },  // only the case
+      [&] { made[1]->SetName(""); },       // unnamed
+      [&] { made[3]->SetName("beta"); },   // a freed name taken again
+      [&] { made[2]->SetName("Delta"); },  // renamed
+      [&] { owner.InsertComponent(elsewhere.RemoveComponent(stranger)); },  // "BETA" twice now
+      [&] { made[3]->SetName("Beta"); },                // the first of two changes case
+      [&] { owner.RemoveComponent(made[3]).reset(); },  // the second one takes the name over
+      [&] { made[0]->SetName("Epsilon"); },
+      [&] { delete made[2]; },  // deleted directly
+      [&] { made[1]->SetName("Alpha"); },
+  };
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    steps[k]();
+    for (const char* name : {"alpha", "ALPHA", "beta", "Beta", "gamma", "delta", "epsilon", ""})
+      EXPECT_EQ(owner.FindComponent(name), walk(name)) << "after step " << k << ": " << name;
+  }
+  EXPECT_EQ(owner.FindComponent("beta"), stranger);
+  EXPECT_THROW(made[1]->SetName("BETA"), lyth::EPlatformError);
+  EXPECT_EQ(owner.FindComponent("Alpha"), made[1]);
+}
 // --- notifications --------------------------------------------------------------------------
 
 // Writes every notification it hears into a log that outlives it, as "<hearer> <+|-><subject>".

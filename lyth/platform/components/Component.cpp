@@ -18,6 +18,37 @@ bool IsValidIdent(const std::string& Name) {
   });
 }
 
+namespace {
+
+// The index's key: ASCII letters upper-cased, as SameText compares them.
+std::string NameKey(const std::string& Name) {
+  std::string key = Name;
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return key;
+}
+
+}  // namespace
+
+void TComponent::IndexName(TComponent* AComponent) {
+  if (AComponent->name_.empty()) return;
+  if (!names_.emplace(NameKey(AComponent->name_), AComponent).second) sharedNames_ = true;
+}
+
+void TComponent::UnindexName(TComponent* AComponent, const std::string& Name) {
+  if (Name.empty()) return;
+  const auto it = names_.find(NameKey(Name));
+  if (it == names_.end() || it->second != AComponent) return;
+  names_.erase(it);
+  if (!sharedNames_) return;
+  // Another owned component may carry the same name: the first of them takes the entry.
+  for (auto& c : components_)
+    if (c.get() != AComponent && SameText(c->name_, Name)) {
+      names_.emplace(NameKey(Name), c.get());
+      return;
+    }
+}
+
 TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
   if (!AOwner) return;
   AOwner->components_.emplace_back(this);
@@ -42,6 +73,8 @@ TComponent::~TComponent() {
     if (!other->state_.Contains(csDestroying)) other->Notification(this, opRemove);
   }
   // Last created first; each child leaves the list as it goes.
+  names_.clear();
+  sharedNames_ = false;
   while (!components_.empty()) {
     TComponent* child = components_.back().release();
     components_.pop_back();
@@ -55,6 +88,7 @@ TComponent::~TComponent() {
       it->release();
       list.erase(it);
     }
+    owner_->UnindexName(this, name_);
     owner_->NotifyOwned(this, opRemove);
   }
 }
@@ -84,9 +118,8 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
   if (AName.empty()) return nullptr;
-  for (auto& c : components_)
-    if (SameText(c->name_, AName)) return c.get();
-  return nullptr;
+  const auto it = names_.find(NameKey(AName));
+  return it == names_.end() ? nullptr : it->second;
 }
 
 void TComponent::SetName(const std::string& NewName) {
@@ -98,7 +131,21 @@ void TComponent::SetName(const std::string& NewName) {
     if (other && other != this)
       throw EPlatformError("a component named " + NewName + " already exists");
   }
+  // Without an owner, or only the case changed: the index stays as it is.
+  if (!owner_ || SameText(NewName, name_)) {
+    name_ = NewName;
+    return;
+  }
+  const std::string old = name_;
+  owner_->UnindexName(this, old);
   name_ = NewName;
+  try {
+    owner_->IndexName(this);
+  } catch (...) {
+    name_ = old;
+    owner_->IndexName(this);
+    throw;
+  }
 }
 
 void TComponent::SetDesigning(bool Value) {
@@ -128,6 +175,7 @@ std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent* AComponent) 
   if (it == components_.end()) return nullptr;
   std::unique_ptr<TComponent> result = std::move(*it);
   components_.erase(it);
+  UnindexName(result.get(), result->name_);
   result->owner_ = nullptr;
   NotifyOwned(result.get(), opRemove);
   return result;
@@ -141,6 +189,7 @@ void TComponent::InsertComponent(std::unique_ptr<TComponent> AComponent) {
   AComponent->owner_ = this;
   TComponent* inserted = AComponent.get();
   components_.push_back(std::move(AComponent));
+  IndexName(inserted);
   NotifyOwned(inserted, opInsert);
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lyth/platform/base/Errors.h"
@@ -54,7 +55,9 @@ class TComponent : public TPersistent {
   /// The owned component at Index, in creation order; an Index outside 0..ComponentCount() - 1
   /// raises std::out_of_range.
   TComponent* Components(int Index) const { return components_.at(Index).get(); }
-  /// The owned component of that name (regardless of case), or nullptr.
+  /// The owned component of that name (regardless of case; the first in creation order when
+  /// InsertComponent brought in a second of a name), or nullptr. Found through an index of the
+  /// names, so that naming each of n components costs the same for any n.
   TComponent* FindComponent(const std::string& AName) const;
 
   /// The component's name, empty unless set.
@@ -105,6 +108,13 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> freeNotifies_;
   /// Notification on this component as owner, unless it is being destroyed.
   void NotifyOwned(TComponent* AComponent, TOperation Operation);
+  /// The owned components' names, upper-cased, each to the first owned component of that name.
+  std::unordered_map<std::string, TComponent*> names_;
+  /// Set once InsertComponent brought in a name already held: a name may then stand for more
+  /// than one owned component, and the index is mended from the list when one leaves.
+  bool sharedNames_ = false;
+  void IndexName(TComponent* AComponent);
+  void UnindexName(TComponent* AComponent, const std::string& Name);
   std::string name_;
   TComponentState state_;
   int tag_ = 0;
