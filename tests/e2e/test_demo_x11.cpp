@@ -163,6 +163,15 @@ std::string DemoProgram() {
   return other && *other ? other : LYTH_DEMO_PROGRAM;
 }
 
+// The probe's X errors. Windows of other clients may go at any moment, also between the probe's
+// finding one and its asking about it (openbox makes and destroys windows of its own): such a
+// request fails with BadWindow and its call reports nothing found. Any other error fails the test.
+int OnProbeError(Display*, XErrorEvent* e) {
+  if (e->error_code != BadWindow)
+    ADD_FAILURE() << "X error " << int(e->error_code) << " in request " << int(e->request_code);
+  return 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The fixture: a server, a connection of our own (the probe), the demo and, for some tests, a
 // window manager.
@@ -180,6 +189,7 @@ class DemoX11 : public ::testing::Test {
 
     probe_ = XOpenDisplay(display_.c_str());
     ASSERT_NE(probe_, nullptr) << "cannot connect to " << display_;
+    XSetErrorHandler(OnProbeError);
     root_ = DefaultRootWindow(probe_);
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(probe_, &event, &error, &major, &minor));
@@ -248,13 +258,39 @@ class DemoX11 : public ::testing::Test {
     display_ = ":" + number;
   }
 
-  // Openbox on the same server, ready once it has announced itself on the root window.
+  // Openbox on the same server, ready once it answers requests from its event loop. It
+  // announces itself (_NET_SUPPORTING_WM_CHECK) before it has taken in the windows that exist
+  // and entered that loop; an event that reaches it in between is read into its queue and waits
+  // there until a later one wakes the loop, so a window mapped then stays unmapped. The probe
+  // asks for the frame extents of an unmapped window of its own until the answer,
+  // _NET_FRAME_EXTENTS on that window, is there: each request is also the later event.
   void StartWindowManager() {
     const std::string openbox = FindProgram("openbox");
     ASSERT_FALSE(openbox.empty()) << "openbox is not installed (scripts/install-deps.sh)";
     ASSERT_TRUE(wm_.Start({openbox, "--sm-disable"}, display_, -1, true));
     ASSERT_TRUE(WaitFor([&] { return !LongProperty(root_, "_NET_SUPPORTING_WM_CHECK").empty(); }))
         << "openbox did not start";
+    const Window asking = XCreateSimpleWindow(probe_, root_, 0, 0, 1, 1, 0, 0, 0);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = asking;
+    request.xclient.message_type = XInternAtom(probe_, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    auto asked = Clock::now() - kPatience;
+    const bool answered = WaitFor(
+        [&] {
+          if (!LongProperty(asking, "_NET_FRAME_EXTENTS").empty()) return true;
+          if (Clock::now() - asked >= milliseconds(50)) {
+            XSendEvent(probe_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &request);
+            XFlush(probe_);
+            asked = Clock::now();
+          }
+          return false;
+        },
+        kStartPatience);
+    XDestroyWindow(probe_, asking);
+    ASSERT_TRUE(answered) << "openbox answered no _NET_REQUEST_FRAME_EXTENTS";
   }
 
   // Starts the demo and waits until its window is mapped and shows its pixels. `output`, when
