@@ -1,5 +1,6 @@
 #include "lyth/controls/LythButton.h"
 
+#include "lyth/controls/LythFocusCue.h"
 #include "lyth/controls/LythPaintGuard.h"
 #include "lyth/controls/LythSizes.h"
 #include "lyth/platform/components/Published.h"
@@ -19,6 +20,7 @@ TLythButton::TLythButton(TComponent* AOwner) : TGraphicControl(AOwner) {
   // Hooked after the default picture is in: those loads do not reach the button.
   buttonMap_->OnChange = [this](TObject* Sender) { MapChanged(Sender); };
   painting_ = false;
+  SetTabStop(true);
   SetAutoSize(true);
 }
 
@@ -48,6 +50,12 @@ void TLythButton::Paint() {
   const TLythPaintGuard guard(canvas, painting_);
   PickUpBackground(canvas.Handle());
   buttonMap_->Draw(&canvas, 0, 0);
+  if (ShowsFocusCue()) DrawLythFocusCue(&canvas, Width(), Height());
+}
+
+void TLythButton::KeyDown(Word& Key, TShiftState Shift) {
+  TGraphicControl::KeyDown(Key, Shift);
+  LythKeyClick(*this, Key, Shift, true);
 }
 
 void TLythButton::ChangeScale(int M, int D) {

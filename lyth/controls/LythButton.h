@@ -11,7 +11,9 @@ namespace lyth {
 
 /// A windowless control showing one picture through its alpha map (ButtonMap) over whatever its
 /// parent shows beneath it. It is a button only through the platform's click and mouse events:
-/// the picture is the same pressed, released, hovered or disabled.
+/// the picture is the same pressed, released, hovered or disabled. It is a tab stop: while it
+/// has the focus, Space and Enter click it, and after a key it shows the focus cue
+/// (LythFocusCue.h) over its picture.
 ///
 /// The constructor loads the default picture, the bitmap resources "LythButtonRGB" and
 /// "LythButtonAlpha" (56 x 27); a program without them cannot create buttons (the platform's
@@ -43,6 +45,8 @@ class TLythButton : public TGraphicControl {
   void Paint() override;
   /// With AutoSize only the place is scaled: the picture, and so the size, is not.
   void ChangeScale(int M, int D) override;
+  /// While the button has the focus, Space and Enter click it (LythFocusCue.h).
+  void KeyDown(Word& Key, TShiftState Shift) override;
 
   /// Raised after every reaction to a change of the picture, with the button as sender.
   TNotifyEvent OnChange;

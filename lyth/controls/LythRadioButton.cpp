@@ -1,5 +1,9 @@
 #include "lyth/controls/LythRadioButton.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "lyth/platform/backend/Keys.h"
 #include "lyth/platform/components/Published.h"
 #include "lyth/platform/framework/PublishedControls.h"
 #include "lyth/platform/framework/WinControl.h"
@@ -31,6 +35,44 @@ void TLythRadioButton::UncheckSiblings() {
     if (control == this) continue;
     if (auto* radio = dynamic_cast<TLythRadioButton*>(control)) radio->SetChecked(false);
   }
+}
+
+namespace {
+
+// The radio buttons of the control's parent that can take the focus, in creation order.
+std::vector<TLythRadioButton*> Group(const TLythRadioButton& Control) {
+  std::vector<TLythRadioButton*> group;
+  if (TWinControl* parent = Control.Parent())
+    for (int i = 0; i < parent->ControlCount(); ++i)
+      if (auto* radio = dynamic_cast<TLythRadioButton*>(parent->Controls(i));
+          radio && radio->CanFocus())
+        group.push_back(radio);
+  return group;
+}
+
+}  // namespace
+
+bool TLythRadioButton::IsTabStop() const {
+  if (!TLythStateControl::IsTabStop()) return false;
+  if (Checked() || Focused()) return true;
+  const std::vector<TLythRadioButton*> group = Group(*this);
+  for (const TLythRadioButton* radio : group)
+    if (radio->Checked() || radio->Focused()) return false;
+  return !group.empty() && group.front() == this;
+}
+
+void TLythRadioButton::KeyDown(Word& Key, TShiftState Shift) {
+  TLythStateControl::KeyDown(Key, Shift);
+  const bool next = Key == VK_DOWN || Key == VK_RIGHT, previous = Key == VK_UP || Key == VK_LEFT;
+  if ((!next && !previous) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) return;
+  Key = 0;
+  const std::vector<TLythRadioButton*> group = Group(*this);
+  const auto at = std::find(group.begin(), group.end(), this);
+  if (at == group.end() || group.size() < 2) return;
+  TLythRadioButton* target = next ? (at + 1 == group.end() ? group.front() : *(at + 1))
+                                  : (at == group.begin() ? group.back() : *(at - 1));
+  target->SetFocus();
+  target->Click();
 }
 
 void RegisterLythRadioButton() {

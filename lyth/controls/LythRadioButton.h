@@ -21,6 +21,14 @@ class TLythRadioButton : public TLythStateControl {
   /// Clears Checked of every other TLythRadioButton on the same parent; nothing without parent.
   void UncheckSiblings();
 
+  /// The radio buttons on one parent are one tab stop: the checked one, or the first that can
+  /// take the focus while none is checked (and the focused one while it has the focus).
+  bool IsTabStop() const override;
+  /// Space clicks the focused radio button; the arrow keys give the focus to the next (Down,
+  /// Right) or previous (Up, Left) radio button on the same parent that can take it, around the
+  /// end, and click it, as a click on it would.
+  void KeyDown(Word& Key, TShiftState Shift) override;
+
   /// The bitmap resources of the default pictures (in TPictureNames order).
   static constexpr TPictureNames kDefaultPictures = {
       "LYTHRADIOBUTTONCHECKEDRGB", "LYTHRADIOBUTTONCHECKEDALPHA", "LYTHRADIOBUTTONUNCHECKEDRGB",

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lyth/controls/LythCaptionRules.h"
+#include "lyth/controls/LythFocusCue.h"
 #include "lyth/controls/LythPaintGuard.h"
 #include "lyth/controls/LythSizes.h"
 
@@ -25,6 +26,7 @@ TLythStateControl::TLythStateControl(TComponent* AOwner, const TPictureNames& Pi
   uncheckedMap_->OnChange = [this](TObject* Sender) { StateChanged(Sender); };
   caption_ = std::make_unique<TLythCaption>();
   caption_->OnChange = [this](TObject* Sender) { StateChanged(Sender); };
+  SetTabStop(true);
 }
 
 TLythStateControl::~TLythStateControl() {
@@ -93,6 +95,16 @@ void TLythStateControl::Paint() {
   const TPoint m = MapPosition(), c = CaptionPosition();
   StateMap()->Draw(canvas, m.X, m.Y);
   caption_->Draw(canvas, c.X, c.Y);
+  if (ShowsFocusCue()) DrawLythFocusCue(canvas, Width(), Height());
+}
+
+void TLythStateControl::KeyDown(Word& Key, TShiftState Shift) {
+  TGraphicControl::KeyDown(Key, Shift);
+  LythKeyClick(*this, Key, Shift, false);
+}
+
+char TLythStateControl::Accelerator() const {
+  return AcceleratorOf(caption_->Text());
 }
 
 void TLythStateControl::ChangeScale(int M, int D) {

@@ -17,7 +17,8 @@ namespace lyth {
 /// A two-state control. Every change of a map, of the caption, of Checked and of AutoSize (on)
 /// re-sizes the control (with AutoSize: the current state's map plus the caption), invalidates it
 /// and raises OnChange. What a click does to the state, and what a change of Checked does besides,
-/// the subclass says.
+/// the subclass says. The control is a tab stop; after a key it shows the focus cue
+/// (LythFocusCue.h) while it has the focus.
 class TLythStateControl : public TGraphicControl {
  public:
   /// Resource names of the default pictures: checked colour, checked alpha, unchecked colour,
@@ -36,6 +37,10 @@ class TLythStateControl : public TGraphicControl {
   /// The inherited click (TControl::OnClick, unpublished), then the state (ClickState), then the
   /// own OnClick.
   void Click() override;
+  /// While the control has the focus, Space clicks it (LythFocusCue.h).
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  /// The mnemonic of the caption's text (AcceleratorOf).
+  char Accelerator() const override;
 
   /// Whether the control takes the size of the current state's picture and the caption.
   bool AutoSize() const { return autoSize_; }

@@ -328,9 +328,10 @@ void TApplication::MousePressed(TWinControl* Window, TMouseButton Button, TShift
   } else if (Button == mbLeft) {
     pressed_ = target;
   }
-  // A windowed control takes the focus when pressed.
-  if (auto* w = dynamic_cast<TWinControl*>(target); w && w->Parent() && w->CanFocus()) {
-    w->SetFocus();
+  // A press hides the focus cues of its form; a control that can take the focus takes it.
+  if (TForm* form = KeyForm(Window)) form->SetFocusCues(false);
+  if (target->Parent() && target->CanFocus()) {
+    target->SetFocus();
     if (!calling_) return;
   }
   const TPoint p = target->ScreenToClient(screen);
@@ -448,14 +449,40 @@ TForm* TApplication::KeyForm(TWinControl* Window) {
   return dynamic_cast<TForm*>(Window);
 }
 
+namespace {
+
+bool IsModifierKey(Word Key) {
+  return Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU;
+}
+
+// The control of Parent (and its windows) whose mnemonic is Key and that can act on it.
+TControl* FindAccelerator(TWinControl* Parent, Word Key) {
+  for (int i = 0; i < Parent->ControlCount(); ++i) {
+    TControl* c = Parent->Controls(i);
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (c->Accelerator() == char(Key)) return c;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TControl* found = FindAccelerator(w, Key)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void TApplication::KeyPressed(TWinControl* Window, Word Key, TShiftState Shift) {
   if (menuWindow_) {
     menuWindow_->MenuKeyDown(Key);
     return;
   }
   if (dragManager_->KeyPressed(Key)) return;
+  // Escape closes a hint balloon that shows, and goes no further.
+  if (Key == VK_ESCAPE && hintShowing_) {
+    CancelHint();
+    return;
+  }
   TForm* form = KeyForm(Window);
   if (!form) return;
+  if (!IsModifierKey(Key)) form->SetFocusCues(true);
   // Tab and Shift+Tab move the focus; they reach no control.
   if (Key == VK_TAB && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
     form->SelectNext(!Shift.Contains(ssShift));
@@ -465,15 +492,33 @@ void TApplication::KeyPressed(TWinControl* Window, Word Key, TShiftState Shift) 
     form->KeyDown(Key, Shift);
     if (Key == 0) return;
   }
-  TWinControl* focused = form->ActiveControl();
+  TControl* focused = form->FocusedControl();
+  calling_ = focused ? focused : form;
   if (focused)
     focused->KeyDown(Key, Shift);
   else if (!form->KeyPreview())
     form->KeyDown(Key, Shift);
+  const bool alive = calling_ != nullptr;
+  calling_ = nullptr;
+  if (Key == 0 || !alive || std::find(windows_.begin(), windows_.end(), Window) == windows_.end())
+    return;
+  const bool plain = !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && !Shift.Contains(ssShift);
+  // Enter left alone by the focused control clicks the form's default control.
+  if (Key == VK_RETURN && plain) {
+    TControl* def = form->DefaultControl();
+    if (def && def->Visible() && def->Enabled()) def->Click();
+    return;
+  }
+  // Alt with a letter or digit runs the control whose mnemonic it is.
+  if (Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl) &&
+      ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9'))) {
+    if (TControl* c = FindAccelerator(form, Key)) c->AcceleratorPressed();
+    return;
+  }
   // The context menu key and Shift+F10 ask for the focused control's context menu.
   const bool menuKey = Key == VK_APPS || (Key == VK_F1 + 9 && Shift.Contains(ssShift));
-  if (menuKey && std::find(windows_.begin(), windows_.end(), Window) != windows_.end()) {
-    TControl* target = form->ActiveControl() ? static_cast<TControl*>(form->ActiveControl()) : form;
+  if (menuKey) {
+    TControl* target = form->FocusedControl() ? form->FocusedControl() : form;
     ContextPopup(target, target->ClientToScreen({target->Width() / 2, target->Height() / 2}), true);
   }
 }
@@ -486,7 +531,7 @@ void TApplication::KeyReleased(TWinControl* Window, Word Key, TShiftState Shift)
     form->KeyUp(Key, Shift);
     if (Key == 0) return;
   }
-  if (TWinControl* focused = form->ActiveControl())
+  if (TControl* focused = form->FocusedControl())
     focused->KeyUp(Key, Shift);
   else if (!form->KeyPreview())
     form->KeyUp(Key, Shift);
@@ -500,7 +545,7 @@ void TApplication::CharTyped(TWinControl* Window, char Key) {
     form->KeyPress(Key);
     if (Key == 0) return;
   }
-  if (TWinControl* focused = form->ActiveControl())
+  if (TControl* focused = form->FocusedControl())
     focused->KeyPress(Key);
   else if (!form->KeyPreview())
     form->KeyPress(Key);

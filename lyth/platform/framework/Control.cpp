@@ -1,13 +1,16 @@
 #include "lyth/platform/framework/Control.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <string>
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/base/Limits.h"
 #include "lyth/platform/framework/Actions.h"
 #include "lyth/platform/framework/Application.h"
 #include "lyth/platform/framework/DragDrop.h"
+#include "lyth/platform/framework/Forms.h"
 #include "lyth/platform/framework/Menus.h"
 #include "lyth/platform/framework/SizeConstraints.h"
 #include "lyth/platform/framework/SurfaceDC.h"
@@ -474,6 +477,76 @@ void TGraphicControl::PaintClipped(const TRect& Clip) {
   } guard{this};
   inPaint_ = true;
   Paint();
+}
+
+}  // namespace lyth
+
+// ---------------------------------------------------------------------------------------------
+// Focus and keys
+
+namespace lyth {
+
+namespace {
+TForm* FormOf(const TControl* Control) {
+  const TControl* top = Control;
+  while (top->Parent()) top = top->Parent();
+  return dynamic_cast<TForm*>(const_cast<TControl*>(top));
+}
+}  // namespace
+
+bool TControl::CanFocus() const {
+  if (!tabStop_) return false;
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+bool TControl::IsTabStop() const {
+  return tabStop_ && CanFocus();
+}
+
+bool TControl::Focused() const {
+  TForm* form = FormOf(this);
+  return form && form != this && form->FocusedControl() == this;
+}
+
+void TControl::SetFocus() {
+  if (TForm* form = FormOf(this); form && form != this) form->SetFocusedControl(this);
+}
+
+bool TControl::ShowsFocusCue() const {
+  TForm* form = FormOf(this);
+  return form && form != this && form->FocusedControl() == this && form->FocusCues();
+}
+
+void TControl::DoEnter() {}
+void TControl::DoExit() {}
+void TControl::KeyDown(Word& /*Key*/, TShiftState /*Shift*/) {}
+void TControl::KeyUp(Word& /*Key*/, TShiftState /*Shift*/) {}
+void TControl::KeyPress(char& /*Key*/) {}
+
+char AcceleratorOf(const std::string& Text) {
+  const std::string& text = Text;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next == '&') {
+      ++i;
+      continue;
+    }
+    if (std::isalnum(next)) return static_cast<char>(std::toupper(next));
+    return 0;
+  }
+  return 0;
+}
+
+char TControl::Accelerator() const {
+  return AcceleratorOf(Caption());
+}
+
+void TControl::AcceleratorPressed() {
+  if (CanFocus()) SetFocus();
+  Click();
 }
 
 }  // namespace lyth

@@ -265,6 +265,45 @@ class TControl : public TComponent {
   /// Handles a message sent by Perform; the base handles none.
   virtual void WndProc(TMessage& Message);
 
+  /// Focus: the control that has it gets the keyboard. A window takes it when it is enabled and
+  /// showing; a windowless control only when it is also a tab stop (TabStop, which windows start
+  /// with and windowless controls do not). Tab and Shift+Tab move it through the tab stops of the
+  /// form in creation order, windows and windowless controls alike; a press gives it to the
+  /// control pressed.
+  bool TabStop() const { return tabStop_; }
+  /// Sets TabStop (true unless set for windows, false for windowless controls).
+  void SetTabStop(bool Value) { tabStop_ = Value; }
+  /// True when the control can take the focus: it and every parent are visible and enabled (a
+  /// windowless control: and it is a tab stop).
+  virtual bool CanFocus() const;
+  /// True when Tab stops at the control now: TabStop and CanFocus. A control that stands for a
+  /// group (a radio button) answers for the group.
+  virtual bool IsTabStop() const;
+  /// True while the control has the focus.
+  bool Focused() const;
+  /// Gives the control the focus (DoExit of the control that had it, then DoEnter).
+  void SetFocus();
+  /// True while the control has the focus and its form shows focus cues (after a key, not after a
+  /// mouse press): what a control that draws a focus cue asks in its Paint.
+  bool ShowsFocusCue() const;
+  /// The control got the focus; the base does nothing (a window raises OnEnter).
+  virtual void DoEnter();
+  /// The control lost the focus; the base does nothing (a window raises OnExit).
+  virtual void DoExit();
+  /// A key went down while the control has the focus; setting Key to 0 swallows it (a window
+  /// raises OnKeyDown). A key left as it was goes on to the form's own keys (Enter: the default
+  /// control, Alt with a letter: a mnemonic).
+  virtual void KeyDown(Word& Key, TShiftState Shift);
+  /// A key went up (a window raises OnKeyUp).
+  virtual void KeyUp(Word& Key, TShiftState Shift);
+  /// A key typed the character Key (a window raises OnKeyPress).
+  virtual void KeyPress(char& Key);
+  /// The mnemonic: AcceleratorOf the control's text (Caption), or 0 when it has none. Alt with
+  /// that key, in the control's form, runs AcceleratorPressed.
+  virtual char Accelerator() const;
+  /// Alt with the mnemonic was pressed: the base gives the control the focus and clicks it.
+  virtual void AcceleratorPressed();
+
   /// Mouse handling: the platform calls these with control pixels; the inherited ones raise the
   /// events. Click runs on a left-button release inside the control that was pressed.
   virtual void Click();
@@ -369,7 +408,12 @@ class TControl : public TComponent {
   TCursor dragCursor_ = crDrag;
   TWinControl* hostDockSite_ = nullptr;
   int helpContext_ = 0;
+  bool tabStop_ = false;
 };
+
+/// The letter or digit after the first single '&' of Text, upper case; 0 when there is none ("&&"
+/// stands for an ampersand and is skipped).
+char AcceleratorOf(const std::string& Text);
 
 /// Number * Numerator / Denominator in 64 bits, rounded to nearest (halves away from zero); -1
 /// for a zero Denominator.

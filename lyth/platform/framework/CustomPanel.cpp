@@ -40,6 +40,7 @@ void Bevel(TCanvas& Canvas, TRect& R, TBevelCut Cut, int Width) {
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 185, 41);
+  SetTabStop(false);  // a container: Tab goes to what it holds
 }
 
 void TCustomPanel::FrameChanged() {

@@ -11,6 +11,7 @@ enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
 /// Aligned children are placed inside the border and the bevels: with the defaults (a raised outer
 /// bevel of width 1, no inner bevel, no border) the client area is inset by 1 pixel on every side.
+/// A panel is no tab stop unless set: Tab goes to the controls it holds.
 class TCustomPanel : public TCustomControl {
  public:
   /// A panel owned by AOwner with the default bevels (see above).

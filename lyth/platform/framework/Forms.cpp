@@ -100,42 +100,56 @@ void TForm::CloseRequested() {
   Close();
 }
 
-void TForm::SetActiveControl(TWinControl* Control) {
-  if (Control == activeControl_) return;
+void TForm::SetFocusedControl(TControl* Control) {
+  if (Control == focused_) return;
   if (Control && Control != this) {
     const TControl* top = Control;
     while (top->Parent()) top = top->Parent();
     if (top != this) throw EPlatformError("the control " + Control->Name() + " is not on the form");
   }
-  TWinControl* old = activeControl_;
-  activeControl_ = Control == this ? nullptr : Control;
-  if (old) old->DoExit();
-  if (activeControl_ == Control && Control) Control->DoEnter();
+  TControl* old = focused_;
+  focused_ = Control == this ? nullptr : Control;
+  if (old) {
+    if (focusCues_) old->Invalidate();
+    old->DoExit();
+  }
+  if (focused_ == Control && Control) {
+    if (focusCues_) Control->Invalidate();
+    Control->DoEnter();
+  }
+}
+
+void TForm::SetFocusCues(bool Value) {
+  if (Value == focusCues_) return;
+  focusCues_ = Value;
+  if (focused_) focused_->Invalidate();
 }
 
 namespace {
-void CollectTabStops(TWinControl* Parent, std::vector<TWinControl*>& List) {
-  for (int i = 0; i < Parent->ControlCount(); ++i)
-    if (auto* w = dynamic_cast<TWinControl*>(Parent->Controls(i))) {
-      if (w->TabStop() && w->CanFocus()) List.push_back(w);
-      if (w->Visible() && w->Enabled()) CollectTabStops(w, List);
-    }
+// The tab stops in creation order, and the focused control at its place among them.
+void CollectTabStops(TWinControl* Parent, const TControl* Focused, std::vector<TControl*>& List) {
+  for (int i = 0; i < Parent->ControlCount(); ++i) {
+    TControl* c = Parent->Controls(i);
+    if (c == Focused || c->IsTabStop()) List.push_back(c);
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->Visible() && w->Enabled())
+      CollectTabStops(w, Focused, List);
+  }
 }
 }  // namespace
 
 void TForm::SelectNext(bool Forward) {
-  std::vector<TWinControl*> list;
-  CollectTabStops(this, list);
-  if (list.empty()) return;
-  auto it = std::find(list.begin(), list.end(), activeControl_);
-  TWinControl* next = nullptr;
+  std::vector<TControl*> list;
+  CollectTabStops(this, focused_, list);
+  if (list.empty() || (list.size() == 1 && list.front() == focused_)) return;
+  auto it = std::find(list.begin(), list.end(), focused_);
+  TControl* next = nullptr;
   if (it == list.end())
     next = Forward ? list.front() : list.back();
   else if (Forward)
     next = it + 1 == list.end() ? list.front() : *(it + 1);
   else
     next = it == list.begin() ? list.back() : *(it - 1);
-  SetActiveControl(next);
+  SetFocusedControl(next);
 }
 
 void TForm::SetPixelsPerInch(int Value) {

@@ -58,14 +58,30 @@ class TForm : public TCustomControl {
   /// Fills the client area with Color.
   void Paint() override;
 
-  /// The windowed control that has the focus (nullptr: the form itself). Setting it raises OnExit
-  /// of the old one, then OnEnter of the new one.
-  TWinControl* ActiveControl() const { return activeControl_; }
+  /// The windowed control that has the focus (nullptr: the form itself, or a windowless control,
+  /// see FocusedControl). Setting it raises OnExit of the old one, then OnEnter of the new one.
+  TWinControl* ActiveControl() const { return dynamic_cast<TWinControl*>(focused_); }
   /// Gives Control (a window on this form, or nullptr for the form itself) the focus.
-  void SetActiveControl(TWinControl* Control);
-  /// Moves the focus to the next (or previous) TabStop window that can take it, in creation
-  /// order, around the end.
+  void SetActiveControl(TWinControl* Control) { SetFocusedControl(Control); }
+  /// The control that has the focus, windowed or not (nullptr: the form itself).
+  TControl* FocusedControl() const { return focused_; }
+  /// Gives Control (a control on this form, or nullptr for the form itself) the focus: DoExit of
+  /// the old one, then DoEnter of the new one; while focus cues show, both repaint.
+  void SetFocusedControl(TControl* Control);
+  /// Moves the focus to the next (or previous) tab stop that can take it (IsTabStop), in creation
+  /// order, windows and windowless controls alike, around the end.
   void SelectNext(bool Forward);
+  /// Whether the focused control shows its focus cue: on once a key goes down in the form, off
+  /// again at a mouse press in it, as desktops do (off to start with). A change repaints the
+  /// focused control.
+  bool FocusCues() const { return focusCues_; }
+  /// Sets FocusCues.
+  void SetFocusCues(bool Value);
+  /// The control that Enter clicks when the focused control leaves the key alone (a form's
+  /// default button), or nullptr. Not owned; forgotten when it goes.
+  TControl* DefaultControl() const { return defaultControl_; }
+  /// Sets DefaultControl (a control on this form, or nullptr).
+  void SetDefaultControl(TControl* Control) { defaultControl_ = Control; }
   /// The form sees every key before the focused control does.
   bool KeyPreview() const { return keyPreview_; }
   /// Sets KeyPreview.
@@ -86,9 +102,11 @@ class TForm : public TCustomControl {
   /// After the form resource has been read: scales the form from its stored PixelsPerInch to the
   /// screen's (see PixelsPerInch).
   void Loaded() override;
-  /// Used by the framework: a control that goes loses the focus without events.
+  /// Used by the framework: a control that goes loses the focus (and the default) without
+  /// events.
   void ForgetActiveControl(TControl* Control) {
-    if (activeControl_ == Control) activeControl_ = nullptr;
+    if (focused_ == Control) focused_ = nullptr;
+    if (defaultControl_ == Control) defaultControl_ = nullptr;
   }
 
   /// Raised once the form is complete: after the constructor and the form resource.
@@ -107,7 +125,9 @@ class TForm : public TCustomControl {
  private:
   TFormBorderStyle borderStyle_ = bsSizeable;
   TPosition position_ = poDesigned;
-  TWinControl* activeControl_ = nullptr;
+  TControl* focused_ = nullptr;
+  TControl* defaultControl_ = nullptr;
+  bool focusCues_ = false;
   bool keyPreview_ = false;
   int pixelsPerInch_ = 96;
   bool pixelsPerInchRead_ = false;

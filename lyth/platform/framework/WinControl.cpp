@@ -18,7 +18,9 @@ TRect FrameInsets(DWORD Style) {
           FrameBorderWidth};
 }
 
-TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
+  tabStop_ = true;
+}
 
 std::uint64_t TWinControl::SizeCost(int Width, int Height) const {
   const auto w = std::uint64_t(std::max(0, Width)), h = std::uint64_t(std::max(0, Height));
@@ -543,23 +545,6 @@ bool TWinControl::CanFocus() const {
   for (const TControl* c = this; c; c = c->Parent())
     if (!c->Visible() || !c->Enabled()) return false;
   return true;
-}
-
-namespace {
-TForm* FormOf(const TControl* Control) {
-  const TControl* top = Control;
-  while (top->Parent()) top = top->Parent();
-  return dynamic_cast<TForm*>(const_cast<TControl*>(top));
-}
-}  // namespace
-
-bool TWinControl::Focused() const {
-  TForm* form = FormOf(this);
-  return form && form->ActiveControl() == this;
-}
-
-void TWinControl::SetFocus() {
-  if (TForm* form = FormOf(this); form && form != this) form->SetActiveControl(this);
 }
 
 int TWinControl::DockClientCount() const {

@@ -161,27 +161,19 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   /// False when the handler keeps the control.
   virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
 
-  /// Focus: a focusable window is enabled and showing. Tab and Shift+Tab move the focus through
-  /// the TabStop windows of the form in creation order.
-  bool TabStop() const { return tabStop_; }
-  /// Sets TabStop (true unless set).
-  void SetTabStop(bool Value) { tabStop_ = Value; }
-  /// True when the window can take the focus: enabled and showing.
-  virtual bool CanFocus() const;
-  /// True while the window has the focus.
-  bool Focused() const;
-  /// Gives the window the focus (OnExit of the window that had it, then OnEnter).
-  void SetFocus();
-  /// What the platform calls; the inherited ones raise the events.
-  virtual void DoEnter();
-  /// The window lost the focus: raises OnExit.
-  virtual void DoExit();
-  /// A key went down while the window has the focus: raises OnKeyDown, which may set Key to 0.
-  virtual void KeyDown(Word& Key, TShiftState Shift);
-  /// A key went up: raises OnKeyUp.
-  virtual void KeyUp(Word& Key, TShiftState Shift);
-  /// A key typed the character Key: raises OnKeyPress.
-  virtual void KeyPress(char& Key);
+  /// A window takes the focus when enabled and showing, TabStop or not (TabStop only decides
+  /// whether Tab stops there).
+  bool CanFocus() const override;
+  /// Raises OnEnter.
+  void DoEnter() override;
+  /// Raises OnExit.
+  void DoExit() override;
+  /// Raises OnKeyDown, which may set Key to 0.
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  /// Raises OnKeyUp.
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  /// Raises OnKeyPress.
+  void KeyPress(char& Key) override;
 
   /// Scales the window and then its children (alignment waits until all are scaled).
   void ChangeScale(int M, int D) override;
@@ -252,7 +244,6 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   int aligning_ = 0;
   bool useDockManager_ = false;
   bool dockSite_ = false;
-  bool tabStop_ = true;
   std::vector<std::unique_ptr<TWindowDC>> dcs_;
 };
 
