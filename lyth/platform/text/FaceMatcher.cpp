@@ -1,0 +1,307 @@
+// Face matching: fontconfig with the platform's substitution rules first, faces opened by
+// FreeType with their Windows-style metrics, fallback faces for characters a face lacks.
+#include "lyth/platform/text/FaceMatcher.h"
+
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+
+#include "lyth/platform/base/Errors.h"
+#include "lyth/platform/text/FontConfigText.h"
+
+namespace lyth::text {
+
+namespace {
+
+constexpr int kDefaultEmPixels = 13;  // Height 0
+constexpr int kMaxEmPixels = 2000;    // larger requests are drawn at this size
+constexpr int kMaxCellPixels = 4000;  // the same bound for positive (cell) heights
+constexpr std::size_t kMaxCachedRequests = 512;
+constexpr std::size_t kMaxCachedFallbacks = 4096;  // font + character -> fallback face
+
+bool IsLatinLetter(char32_t u) {
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+int RoundToInt(double v) {
+  return int(std::lround(v));
+}
+
+// ceil(a * b / c) for non-negative a, b and positive c.
+int CeilMulDiv(long long a, long long b, long long c) {
+  return int((a * b + c - 1) / c);
+}
+
+int PatternInt(FcPattern* p, const char* object, int fallback) {
+  int i = 0;
+  if (FcPatternGetInteger(p, object, 0, &i) == FcResultMatch) return i;
+  double d = 0;
+  if (FcPatternGetDouble(p, object, 0, &d) == FcResultMatch) return int(d);
+  return fallback;
+}
+
+std::string PatternString(FcPattern* p, const char* object) {
+  FcChar8* s = nullptr;
+  if (FcPatternGetString(p, object, 0, &s) == FcResultMatch && s)
+    return reinterpret_cast<const char*>(s);
+  return {};
+}
+
+bool PatternHasLatin(FcPattern* p) {
+  FcCharSet* cs = nullptr;
+  if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) != FcResultMatch || !cs) return false;
+  for (char32_t c = 'A'; c <= 'z'; ++c)
+    if (IsLatinLetter(c) && !FcCharSetHasChar(cs, FcChar32(c))) return false;
+  return true;
+}
+
+bool PatternIsOutline(FcPattern* p) {
+  FcBool b = FcTrue;
+  if (FcPatternGetBool(p, FC_OUTLINE, 0, &b) == FcResultMatch) return b != FcFalse;
+  return true;
+}
+
+struct TPatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using TPatternPtr = std::unique_ptr<FcPattern, TPatternDeleter>;
+
+struct TFontSetDeleter {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+using TFontSetPtr = std::unique_ptr<FcFontSet, TFontSetDeleter>;
+
+}  // namespace
+
+std::size_t TFaceMatcher::TRequestHash::operator()(const TFontRequest& R) const {
+  std::size_t h = std::hash<std::string>()(R.Name);
+  h ^= std::size_t(std::uint32_t(R.Height)) * 0x9E3779B97F4A7C15ull;
+  h ^= std::size_t(R.Style.Bits()) << 40;
+  return h;
+}
+
+TFaceMatcher::TFaceMatcher() {
+  if (FT_Init_FreeType(&library_.Lib) != 0) {
+    library_.Lib = nullptr;
+    throw EPlatformError("text: FreeType could not be initialised");
+  }
+  config_.Config = FcConfigCreate();
+  if (!config_.Config) throw EPlatformError("text: fontconfig could not create a configuration");
+  fallback_ = std::make_unique<TFontFallback>(config_.Config);
+  // Our substitution rules come first, so they see the names before the system's rules do.
+  if (!FcConfigParseAndLoadFromMemory(config_.Config,
+                                      reinterpret_cast<const FcChar8*>(kLythFontsConf), FcTrue))
+    throw EPlatformError("text: the built-in font rules (lyth-fonts.conf) could not be parsed");
+  // The system configuration (FONTCONFIG_FILE or the default fonts.conf): font directories,
+  // caches and the distribution's rules.
+  FcConfigParseAndLoad(config_.Config, nullptr, FcFalse);
+  if (!FcConfigBuildFonts(config_.Config))
+    throw EPlatformError("text: fontconfig could not build the font list");
+  // Without a usable system configuration, scan the usual font directories directly.
+  FcFontSet* fonts = FcConfigGetFonts(config_.Config, FcSetSystem);
+  if (!fonts || fonts->nfont == 0) {
+    for (const char* dir : {"/usr/share/fonts", "/usr/local/share/fonts"})
+      FcConfigAppFontAddDir(config_.Config, reinterpret_cast<const FcChar8*>(dir));
+  }
+}
+
+TFaceMatcher::~TFaceMatcher() = default;
+
+TFace* TFaceMatcher::OpenFace(const std::string& file, int index) {
+  auto key = std::make_pair(file, index);
+  if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
+  FT_Face face = nullptr;
+  if (FT_New_Face(library_.Lib, file.c_str(), index, &face) != 0) return nullptr;
+  auto f = std::make_unique<TFace>();
+  f->Face = face;
+  ++faceLoads_;
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;  // f closes it
+  f->Id = unsigned(faces_.size()) + 1;
+  f->Name = face->family_name ? face->family_name : "";
+  if (face->style_name && *face->style_name) f->Name += std::string(" ") + face->style_name;
+
+  // Character map: Unicode, or a symbol map at U+F000 as the platform's symbol fonts use.
+  bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+  bool symbol = !unicode && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
+  f->File = file;
+  f->Index = index;
+  f->Symbol = symbol;
+  f->Latin = true;
+  for (int c = 0; c < 256; ++c) {
+    char32_t u = char32_t(c);
+    FT_UInt gi = FT_Get_Char_Index(face, symbol ? FT_ULong(0xF000 + c) : FT_ULong(u));
+    f->GlyphOf[std::size_t(c)] = gi;
+    if (IsLatinLetter(u) && gi == 0) f->Latin = false;
+  }
+
+  f->UnitsPerEm = face->units_per_EM;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  bool os2Valid = os2 && os2->version != 0xFFFF;
+  if (os2Valid && int(os2->usWinAscent) + int(os2->usWinDescent) > 0) {
+    f->WinAscent = os2->usWinAscent;
+    f->WinDescent = os2->usWinDescent;
+  } else if (hhea && hhea->Ascender - hhea->Descender > 0) {
+    f->WinAscent = hhea->Ascender;
+    f->WinDescent = -hhea->Descender;
+  } else if (face->ascender - face->descender > 0) {
+    f->WinAscent = face->ascender;
+    f->WinDescent = -face->descender;
+  } else {
+    f->WinAscent = f->UnitsPerEm * 4 / 5;
+    f->WinDescent = f->UnitsPerEm / 5;
+  }
+  f->Bold = os2Valid && os2->usWeightClass > 0 ? os2->usWeightClass >= 600
+                                               : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  f->Italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  f->WinAscent = std::max(f->WinAscent, 1);
+  f->WinDescent = std::max(f->WinDescent, 0);
+  f->UnderlinePosition = face->underline_position;
+  f->UnderlineThickness = face->underline_thickness;
+  if (f->UnderlineThickness <= 0) f->UnderlineThickness = std::max(1, f->UnitsPerEm / 20);
+  if (f->UnderlinePosition >= 0) f->UnderlinePosition = -f->UnitsPerEm / 10;
+  if (os2Valid && os2->yStrikeoutSize > 0 && os2->yStrikeoutPosition > 0) {
+    f->StrikeoutPosition = os2->yStrikeoutPosition;
+    f->StrikeoutSize = os2->yStrikeoutSize;
+  } else {
+    f->StrikeoutPosition = f->UnitsPerEm * 3 / 10;
+    f->StrikeoutSize = f->UnderlineThickness;
+  }
+  TFace* result = f.get();
+  faces_.emplace(key, std::move(f));
+  return result;
+}
+
+// The face of a font pattern if it is usable: outline, Latin letters, opens in FreeType.
+TFace* TFaceMatcher::UsableFace(FcPattern* font) {
+  if (!PatternIsOutline(font) || !PatternHasLatin(font)) return nullptr;
+  std::string file = PatternString(font, FC_FILE);
+  if (file.empty()) return nullptr;
+  TFace* face = OpenFace(file, PatternInt(font, FC_INDEX, 0));
+  return face && face->Latin ? face : nullptr;
+}
+
+// What the face lacks of the wanted style is synthesised. The face's own tables decide, since
+// fontconfig's matched pattern already reports a synthesised style as the face's.
+TFaceChoice TFaceMatcher::Choose(TFace* face, int wantWeight, int wantSlant) {
+  TFaceChoice c{face, 0};
+  if (wantWeight >= FC_WEIGHT_DEMIBOLD && !face->Bold) c.Synth |= kSynthBold;
+  if (wantSlant != FC_SLANT_ROMAN && !face->Italic) c.Synth |= kSynthItalic;
+  return c;
+}
+
+// Best face for the name and style, or nullptr when fontconfig offers nothing usable.
+TFaceChoice TFaceMatcher::Match(const std::string& family, bool bold, bool italic) {
+  TPatternPtr pattern(FcPatternCreate());
+  if (!pattern) return {};
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(config_.Config, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  // The rules may change the style (a black face asks for bold): synthesis follows them.
+  int wantWeight = PatternInt(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
+  int wantSlant = PatternInt(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+
+  FcResult result = FcResultNoMatch;
+  TPatternPtr best(FcFontMatch(config_.Config, pattern.get(), &result));
+  if (best) {
+    if (TFace* face = UsableFace(best.get())) return Choose(face, wantWeight, wantSlant);
+  }
+  // The best match is unusable (a symbol face, a bitmap face): walk the ranked list.
+  TFontSetPtr sorted(FcFontSort(config_.Config, pattern.get(), FcFalse, nullptr, &result));
+  if (sorted) {
+    for (int i = 0; i < sorted->nfont; ++i) {
+      if (TFace* face = UsableFace(sorted->fonts[i])) return Choose(face, wantWeight, wantSlant);
+    }
+  }
+  return {};
+}
+
+TFaceChoice TFaceMatcher::Resolve(const std::string& name, TFontStyles style) {
+  bool bold = style.Contains(fsBold);
+  bool italic = style.Contains(fsItalic);
+  std::string key = name;
+  key += '\0';
+  key += char('0' + (bold ? 1 : 0) + (italic ? 2 : 0));
+  if (auto it = choices_.find(key); it != choices_.end()) return it->second;
+  ++resolutions_;
+  TFaceChoice choice;
+  if (!name.empty()) choice = Match(name, bold, italic);
+  if (!choice.Face) choice = Match("sans-serif", bold, italic);
+  if (!choice.Face)
+    throw EPlatformError("text: no usable font (outline face with Latin letters) found for \"" +
+                         name + "\"; is a font package such as fonts-dejavu-core installed?");
+  if (choices_.size() >= kMaxCachedRequests) choices_.clear();
+  choices_.emplace(std::move(key), choice);
+  return choice;
+}
+
+TInstance& TFaceMatcher::Get(const TFontRequest& Request) {
+  if (auto it = instances_.find(Request); it != instances_.end()) return it->second;
+  TFaceChoice choice = Resolve(Request.Name, Request.Style);
+  const TFace& f = *choice.Face;
+  TInstance in;
+  in.Face = choice.Face;
+  in.Synth = choice.Synth;
+  const long long upem = f.UnitsPerEm;
+  const long long cellUnits = f.WinAscent + f.WinDescent;
+  if (Request.Height > 0) {
+    // Cell height: the em follows from the cell, the cell is exactly what was asked.
+    int cell = std::min(Request.Height, kMaxCellPixels);
+    in.Ppem =
+        std::clamp(RoundToInt(double(cell) * double(upem) / double(cellUnits)), 1, kMaxEmPixels);
+    in.Ascent = RoundToInt(double(cell) * f.WinAscent / double(cellUnits));
+    in.Descent = cell - in.Ascent;
+  } else {
+    long long em = Request.Height == 0 ? kDefaultEmPixels : -(long long)Request.Height;
+    in.Ppem = int(std::clamp<long long>(em, 1, kMaxEmPixels));
+    in.Ascent = CeilMulDiv(f.WinAscent, in.Ppem, upem);
+    in.Descent = CeilMulDiv(f.WinDescent, in.Ppem, upem);
+  }
+  const double scale = double(in.Ppem) / double(upem);
+  in.UnderlineThickness = std::max(1, RoundToInt(f.UnderlineThickness * scale));
+  int top = RoundToInt(-f.UnderlinePosition * scale - in.UnderlineThickness / 2.0);
+  in.UnderlineTop = std::clamp(top, 1, std::max(1, in.Descent - in.UnderlineThickness));
+  in.StrikeoutThickness = std::max(1, RoundToInt(f.StrikeoutSize * scale));
+  in.StrikeoutTop = -std::max(1, RoundToInt(f.StrikeoutPosition * scale));
+  in.Slots.push_back(choice);
+  in.Family = Request.Name.empty() ? "sans-serif" : Request.Name;
+  in.Bold = Request.Style.Contains(fsBold);
+  in.Italic = Request.Style.Contains(fsItalic);
+  if (instances_.size() >= kMaxCachedRequests) {
+    instances_.clear();
+    ++generation_;
+  }
+  return instances_.emplace(Request, in).first->second;
+}
+
+int TFaceMatcher::FallbackSlot(TInstance& In, char32_t C, int Previous) {
+  if (Previous > 0 && GlyphIndexOf(*In.Slots[std::size_t(Previous)].Face, C)) return Previous;
+  std::string key = In.Family;
+  key += '\0';
+  key += char('0' + (In.Bold ? 1 : 0) + (In.Italic ? 2 : 0));
+  key.append(reinterpret_cast<const char*>(&C), sizeof C);
+  auto it = fallbackChoices_.find(key);
+  if (it == fallbackChoices_.end()) {
+    TFaceChoice found;
+    fallback_->Find(In.Family, In.Bold, In.Italic, C, [&](const std::string& file, int index) {
+      TFace* face = OpenFace(file, index);
+      if (!face || !GlyphIndexOf(*face, C)) return false;
+      found = Choose(face, In.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+                     In.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+      return true;
+    });
+    if (fallbackChoices_.size() >= kMaxCachedFallbacks) fallbackChoices_.clear();
+    it = fallbackChoices_.emplace(std::move(key), found).first;
+  }
+  const TFaceChoice& choice = it->second;
+  if (!choice.Face) return 0;
+  for (std::size_t s = 1; s < In.Slots.size(); ++s)
+    if (In.Slots[s].Face == choice.Face && In.Slots[s].Synth == choice.Synth) return int(s);
+  In.Slots.push_back(choice);
+  return int(In.Slots.size() - 1);
+}
+
+}  // namespace lyth::text

@@ -1,0 +1,149 @@
+// Face matching: a font request (name, height, style) resolved through fontconfig, the platform's
+// substitution rules first, to a face FreeType opens and a pixel size with Windows-style cell
+// metrics; and, for a character that face lacks, the face fontconfig ranks best for it.
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "lyth/platform/base/FontStyles.h"
+#include "lyth/platform/text/FontEngine.h"
+#include "lyth/platform/text/FontFallback.h"
+
+namespace lyth::text {
+
+// The style a face lacks and that its glyphs are given when they are loaded.
+inline constexpr unsigned kSynthBold = 1;
+inline constexpr unsigned kSynthItalic = 2;
+
+// A face opened by FreeType, with what text layout needs from its tables.
+struct TFace {
+  FT_Face Face = nullptr;
+  unsigned Id = 0;
+  std::string Name;  // "Family Style"
+  std::string File;  // font file and face index in it
+  int Index = 0;
+  bool Symbol = false;                    // a symbol character map (codes at U+F000)
+  std::array<FT_UInt, 256> GlyphOf = {};  // U+0000..U+00FF -> glyph index
+  bool Latin = false;
+  bool Bold = false;  // the face's own design, not what fontconfig reports after synthesis
+  bool Italic = false;
+  int UnitsPerEm = 1000;
+  int WinAscent = 0;          // font units above the baseline
+  int WinDescent = 0;         // font units below the baseline
+  int UnderlinePosition = 0;  // centre of the stroke, font units, negative below the baseline
+  int UnderlineThickness = 0;
+  int StrikeoutPosition = 0;  // top of the stroke, font units above the baseline
+  int StrikeoutSize = 0;
+  int CurrentPpem = 0;  // pixel size last set on Face
+
+  ~TFace() {
+    if (Face) FT_Done_Face(Face);
+  }
+};
+
+// The face a name and style resolve to, and the style the face lacks and must be synthesised
+// (kSynthBold, kSynthItalic).
+struct TFaceChoice {
+  TFace* Face = nullptr;
+  unsigned Synth = 0;
+};
+
+// A request resolved to a face at a pixel size.
+struct TInstance {
+  TFace* Face = nullptr;
+  unsigned Synth = 0;
+  int Ppem = 0;
+  int Ascent = 0;
+  int Descent = 0;
+  int UnderlineTop = 0;  // rows below the baseline (positive = down)
+  int UnderlineThickness = 1;
+  int StrikeoutTop = 0;  // rows below the baseline (negative = above)
+  int StrikeoutThickness = 1;
+  // The faces text is drawn from: [0] is Face, the others fallback faces taken for characters
+  // Face lacks, in the order they were first needed.
+  std::vector<TFaceChoice> Slots;
+  std::string Family;  // the name and style fallback faces are sorted for
+  bool Bold = false, Italic = false;
+};
+
+// Owns FreeType, the fontconfig configuration and every face opened; the faces stay open (and
+// their addresses valid) while the matcher exists. Raises EPlatformError when FreeType or
+// fontconfig cannot start, or when no usable font exists at all.
+class TFaceMatcher {
+ public:
+  TFaceMatcher();
+  ~TFaceMatcher();
+  TFaceMatcher(const TFaceMatcher&) = delete;
+  TFaceMatcher& operator=(const TFaceMatcher&) = delete;
+
+  // The request resolved. A name that matches nothing usable (an outline face with Latin
+  // letters) falls back to a sans face. The resolved requests are cached, a bounded number:
+  // the reference stays valid until Generation changes.
+  TInstance& Get(const TFontRequest& Request);
+  // Counts the times the cache of resolved requests was emptied to stay within its bound.
+  std::uint64_t Generation() const { return generation_; }
+
+  // The glyph of C in Face, 0 when it has none.
+  static FT_UInt GlyphIndexOf(const TFace& Face, char32_t C) {
+    if (C < 256) return Face.GlyphOf[C];
+    return Face.Symbol ? 0 : FT_Get_Char_Index(Face.Face, FT_ULong(C));
+  }
+  // The slot of In to draw C from when the font's own face lacks it: the Previous character's
+  // fallback face if it has C, otherwise the best face fontconfig sorts for the font and C (added
+  // to In's slots when new); 0 (the font's face and its missing-glyph box) when no face has it.
+  int FallbackSlot(TInstance& In, char32_t C, int Previous);
+
+  // Names and styles matched through fontconfig, font files opened by FreeType, and fontconfig
+  // sorts for characters a face lacks, so far.
+  std::uint64_t Resolutions() const { return resolutions_; }
+  std::uint64_t FaceLoads() const { return faceLoads_; }
+  unsigned long long FallbackSorts() const { return fallback_->Sorts(); }
+
+ private:
+  TFace* OpenFace(const std::string& file, int index);
+  TFace* UsableFace(FcPattern* font);
+  static TFaceChoice Choose(TFace* face, int wantWeight, int wantSlant);
+  TFaceChoice Match(const std::string& family, bool bold, bool italic);
+  TFaceChoice Resolve(const std::string& name, TFontStyles style);
+
+  struct TRequestHash {
+    std::size_t operator()(const TFontRequest& R) const;
+  };
+
+  // Declaration order is destruction order in reverse: faces go before the library.
+  struct TLibrary {
+    FT_Library Lib = nullptr;
+    ~TLibrary() {
+      if (Lib) FT_Done_FreeType(Lib);
+    }
+  } library_;
+  struct TConfig {
+    FcConfig* Config = nullptr;
+    ~TConfig() {
+      if (Config) FcConfigDestroy(Config);
+    }
+  } config_;
+  std::unique_ptr<TFontFallback> fallback_;
+  std::map<std::pair<std::string, int>, std::unique_ptr<TFace>> faces_;
+  std::unordered_map<std::string, TFaceChoice> choices_;  // name + style -> face
+  // Font name, style and character -> the fallback face drawn for it (no face: nobody has it).
+  std::unordered_map<std::string, TFaceChoice> fallbackChoices_;
+  std::unordered_map<TFontRequest, TInstance, TRequestHash> instances_;
+  std::uint64_t generation_ = 0;
+  std::uint64_t resolutions_ = 0;
+  std::uint64_t faceLoads_ = 0;
+};
+
+}  // namespace lyth::text

@@ -1,0 +1,92 @@
+#include "lyth/platform/text/GlyphCache.h"
+
+#include FT_SYNTHESIS_H
+
+#include <utility>
+
+namespace lyth::text {
+
+namespace {
+
+constexpr std::size_t kGlyphOverheadBytes = 96;  // list node, index entry, bookkeeping
+
+}  // namespace
+
+TGlyph& TGlyphCache::Glyph(TFace& Face, unsigned Synth, int Ppem, FT_UInt Gi, bool Drawn) {
+  std::uint64_t key = (std::uint64_t(Face.Id) << 34) | (std::uint64_t(Synth) << 32) |
+                      (std::uint64_t(Ppem) << 16) | std::uint64_t(Gi & 0xFFFF);
+  if (auto it = index_.find(key); it != index_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second);
+    TGlyph& g = it->second->second;
+    if (Drawn && !g.Outline.Empty()) {
+      Rasterise(g);
+      Trim();
+    }
+    return g;
+  }
+  TGlyph g = Render(Face, Synth, Ppem, Gi);
+  if (Drawn) g = Rastered(std::move(g));
+  std::size_t bytes = CachedBytes(g);
+  lru_.emplace_front(key, std::move(g));
+  index_.emplace(key, lru_.begin());
+  bytes_ += bytes;
+  Trim();
+  return lru_.front().second;
+}
+
+std::size_t TGlyphCache::CachedBytes(const TGlyph& g) {
+  return g.Bits.size() + g.Outline.Bytes() + kGlyphOverheadBytes;
+}
+
+void TGlyphCache::Rasterise(TGlyph& G) {
+  if (G.Outline.Empty()) return;
+  bytes_ -= CachedBytes(G);
+  G = Rastered(std::move(G));
+  bytes_ += CachedBytes(G);
+}
+
+TGlyph TGlyphCache::Rastered(TGlyph g) {
+  TMonoPixels pixels = g.Outline.Raster();
+  g.Left = pixels.Left;
+  g.Top = pixels.Top;
+  g.Width = pixels.Width;
+  g.Rows = pixels.Rows;
+  g.Pitch = pixels.Width;
+  g.Bits = std::move(pixels.Bits);
+  return g;
+}
+
+void TGlyphCache::Trim() {
+  while (bytes_ > limit_ && lru_.size() > 1) {
+    auto& last = lru_.back();
+    bytes_ -= CachedBytes(last.second);
+    index_.erase(last.first);
+    lru_.pop_back();
+    ++evictions_;
+  }
+}
+
+void TGlyphCache::SetLimit(std::size_t Bytes) {
+  limit_ = Bytes;
+  Trim();
+}
+
+TGlyph TGlyphCache::Render(TFace& from, unsigned synth, int ppem, FT_UInt gi) {
+  ++renders_;
+  TGlyph g;
+  FT_Face face = from.Face;
+  if (from.CurrentPpem != ppem) {
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem)) != 0) return g;
+    from.CurrentPpem = ppem;
+  }
+  if (FT_Load_Glyph(face, gi, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return g;
+  FT_GlyphSlot slot = face->glyph;
+  if (synth & kSynthBold) FT_GlyphSlot_Embolden(slot);
+  if (synth & kSynthItalic) FT_GlyphSlot_Oblique(slot);
+  g.Advance = int((slot->advance.x + 32) >> 6);
+  // The pixels are made from the outline when the glyph is first drawn (Rastered).
+  g.Outline.Take(slot);
+  return g;
+}
+
+}  // namespace lyth::text
