@@ -484,6 +484,53 @@ TEST_F(ControlsTest, GetDCOfAWindowReadsItsCurrentPixelsUnclipped) {
   EXPECT_EQ(pick.Canvas()->Pixel(10, 0), clWhite);
 }
 
+// The pick-up of a part of a control is that part of the whole pick-up: the parent's pixels at
+// the control's place plus the part's offset, to (0, 0) of the destination.
+TEST_F(ControlsTest, PickingUpAPartOfAControlCopiesThatPartOfWhatLiesUnderIt) {
+  // Every pixel of the form's surface under the control differs from every other.
+  struct TGradient : TGraphicControl {
+    using TGraphicControl::TGraphicControl;
+    void Paint() override {
+      for (int y = 0; y < Height(); ++y)
+        for (int x = 0; x < Width(); ++x) Canvas()->SetPixel(x, y, RGB(x * 4, y * 4, 77));
+    }
+  };
+  TForm* form = MakeForm();
+  Add<TGradient>(form, {10, 20, 60, 50});
+  auto* glass = Add<TTranslucent>(form, {20, 25, 40, 30}, clBlack);
+  glass->SetVisible(false);  // only picks up here
+  Application->RunUntilIdle();
+
+  for (const TRect& area : std::initializer_list<TRect>{
+           {0, 0, 40, 30},    // ClientRect: the whole control
+           {5, 3, 17, 11},    // inside
+           {30, 22, 40, 30},  // at the bottom-right corner
+           {0, 29, 40, 30},   // the last row
+           {39, 0, 40, 30},   // the last column
+       }) {
+    TBitmap pick;
+    pick.SetPixelFormat(pf24bit);
+    pick.SetSize(area.Width(), area.Height());
+    glass->PickUpBackground(pick.Canvas()->Handle(), area);
+    for (int y = 0; y < area.Height(); ++y)
+      for (int x = 0; x < area.Width(); ++x) {
+        const int fx = 20 + area.Left + x, fy = 25 + area.Top + y;  // on the form
+        ASSERT_EQ(pick.Canvas()->Pixel(x, y), RGB((fx - 10) * 4, (fy - 20) * 4, 77))
+            << "area " << area.Left << "," << area.Top << " pixel " << x << "," << y;
+      }
+  }
+
+  // An empty area copies nothing.
+  TBitmap untouched;
+  untouched.SetPixelFormat(pf24bit);
+  untouched.SetSize(4, 4);
+  untouched.Canvas()->Brush()->SetColor(clRed);
+  untouched.Canvas()->FillRect({0, 0, 4, 4});
+  glass->PickUpBackground(untouched.Canvas()->Handle(), {5, 5, 5, 9});
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) ASSERT_EQ(untouched.Canvas()->Pixel(x, y), clRed);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Input
 

@@ -37,7 +37,7 @@ class TGlass : public TGraphicControl {
   void Paint() override {
     TBitmap back;
     back.SetSize(Width(), Height());
-    PickUpBackground(back.Canvas()->Handle());
+    PickUpBackground(back.Canvas()->Handle(), ClientRect());
     const TColor rgb = ColorToRGB(color_);
     const int c[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
     for (int y = 0; y < back.Height(); ++y) {

@@ -48,7 +48,7 @@ void TLythButton::Paint() {
   TGraphicControl::Paint();
   TCanvas& canvas = *Canvas();
   const TLythPaintGuard guard(canvas, painting_);
-  PickUpBackground(canvas.Handle());
+  PickUpBackground(canvas.Handle(), ClientRect());
   buttonMap_->Draw(&canvas, 0, 0);
   if (ShowsFocusCue()) DrawLythFocusCue(&canvas, Width(), Height());
 }

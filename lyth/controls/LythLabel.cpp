@@ -5,7 +5,6 @@
 #include "lyth/controls/LythSizes.h"
 #include "lyth/platform/components/Published.h"
 #include "lyth/platform/framework/PublishedControls.h"
-#include "lyth/platform/framework/WinControl.h"
 
 namespace lyth {
 
@@ -105,12 +104,7 @@ void TLythLabel::Paint() {
   composed.SetPixelFormat(pf24bit);
   composed.SetWidth(area.Width());
   composed.SetHeight(area.Height());
-  if (TWinControl* parent = Parent()) {
-    HDC dc = GetDC(parent->Handle());
-    BitBlt(composed.Canvas()->Handle(), 0, 0, area.Width(), area.Height(), dc, Left() + area.Left,
-           Top() + area.Top, SRCCOPY);
-    ReleaseDC(parent->Handle(), dc);
-  }
+  PickUpBackground(composed.Canvas()->Handle(), area);
   const TPoint at = CaptionOrigin();
   caption_->DrawInside(composed.Canvas(), at.X - area.Left, at.Y - area.Top);
   BitBlt(canvas->Handle(), area.Left, area.Top, area.Width(), area.Height(),

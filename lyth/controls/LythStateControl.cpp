@@ -91,7 +91,7 @@ void TLythStateControl::Paint() {
   TGraphicControl::Paint();
   TCanvas* canvas = Canvas();
   const TLythPaintGuard guard(*canvas, painting_);
-  PickUpBackground(canvas->Handle());
+  PickUpBackground(canvas->Handle(), ClientRect());
   const TPoint m = MapPosition(), c = CaptionPosition();
   StateMap()->Draw(canvas, m.X, m.Y);
   caption_->Draw(canvas, c.X, c.Y);

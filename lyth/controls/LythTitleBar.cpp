@@ -188,7 +188,7 @@ void TLythTitleBar::Paint() {
   if (painting_) return;
   TCanvas& canvas = *Canvas();
   const TLythPaintGuard guard(canvas, painting_);
-  PickUpBackground(canvas.Handle());
+  PickUpBackground(canvas.Handle(), ClientRect());
   bar_->SetBarWidth(Word(Width()));
   bar_->Draw(&canvas);
   caption_->Draw(&canvas, caption_->Left(), caption_->Top());

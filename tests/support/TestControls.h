@@ -14,7 +14,7 @@ class TTranslucent : public TGraphicControl {
   void Paint() override {
     TBitmap back;
     back.SetSize(Width(), Height());
-    PickUpBackground(back.Canvas()->Handle());
+    PickUpBackground(back.Canvas()->Handle(), ClientRect());
     const TColor rgb = ColorToRGB(color);
     const int c[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
     for (int y = 0; y < back.Height(); ++y) {

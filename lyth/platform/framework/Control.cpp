@@ -450,11 +450,12 @@ void TGraphicControl::SyncCanvas() {
   dc_->SetClip(BoundsRect());
 }
 
-void TGraphicControl::PickUpBackground(HDC Dest) {
+void TGraphicControl::PickUpBackground(HDC Dest, const TRect& Area) {
   TWinControl* parent = Parent();
   if (!parent || !Dest) return;
   HDC dc = GetDC(parent->Handle());
-  BitBlt(Dest, 0, 0, Width(), Height(), dc, Left(), Top(), SRCCOPY);
+  BitBlt(Dest, 0, 0, Area.Width(), Area.Height(), dc, Left() + Area.Left, Top() + Area.Top,
+         SRCCOPY);
   ReleaseDC(parent->Handle(), dc);
 }
 

@@ -434,10 +434,11 @@ class TGraphicControl : public TControl {
   TCanvas* Canvas();
   /// Draws the control; the inherited Paint draws nothing.
   virtual void Paint() {}
-  /// The background pick-up of translucent controls: copies what the parent window shows under
-  /// the control now (GetDC of the parent's Handle, BitBlt from the control's place, ReleaseDC)
-  /// to (0, 0) of Dest, Width x Height.
-  void PickUpBackground(HDC Dest);
+  /// The background pick-up of translucent controls: copies what the parent window shows now
+  /// under Area of the control (in the control's client coordinates; GetDC of the parent's Handle,
+  /// BitBlt from there, ReleaseDC) to (0, 0) of Dest. ClientRect() picks up the whole control; a
+  /// control that composes only a part of itself passes that part.
+  void PickUpBackground(HDC Dest, const TRect& Area);
 
   /// The framework's paint of the control, limited to Clip (parent client pixels).
   void PaintClipped(const TRect& Clip);
