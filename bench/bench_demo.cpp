@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "demo/Main.h"
+#include "lyth/controls/LythButton.h"
+#include "lyth/controls/LythPanel.h"
 #include "lyth/platform/framework/Forms.h"
 #include "lyth/platform/headless/HeadlessBackend.h"
 
@@ -97,13 +99,93 @@ double ColdLoadMedianUs(int Runs, std::vector<double>& All) {
   return sorted[sorted.size() / 2];
 }
 
+// Every pixel of a view, row after row.
+std::vector<Byte> Pixels(const TPixelView& View) {
+  std::vector<Byte> bytes;
+  for (int y = 0; y < View.Height; ++y)
+    bytes.insert(bytes.end(), View.Row(y), View.Row(y) + std::size_t(View.Width) * View.PixelBytes);
+  return bytes;
+}
+
+void Poison(const TPixelView& View) {
+  for (int y = 0; y < View.Height; ++y)
+    std::memset(View.Row(y), 0x5A, std::size_t(View.Width) * View.PixelBytes);
+}
+
+// The repaint that is timed: the form and the panel, so that the panel copies its face and every
+// control on it paints again.
+[[gnu::noinline]] void RepaintEverything() {
+  MainForm->Invalidate();
+  MainForm->LythPanel1->Invalidate();
+  Application->RunUntilIdle();
+}
+
+// Checks that RepaintEverything runs every control's Paint. The form's and the panel's surfaces
+// are overwritten first; after the repaint the window must equal its first frame byte for byte,
+// and each visible control's rectangle on the panel must differ from the bare face beneath it
+// (every control of the demo draws pixels of its own), which it cannot unless its Paint ran after
+// the panel's. Empty when all holds, else what did not.
+std::string EveryControlPainted(const std::vector<Byte>& FirstFrame) {
+  TLythPanel* panel = MainForm->LythPanel1;
+  Poison(MainForm->Surface());
+  Poison(panel->Surface());
+  RepaintEverything();
+  if (Pixels(MainForm->Surface()) != FirstFrame) return "the window differs from its first frame";
+  const TPixelView surface = panel->Surface();
+  const TBitmap* face = panel->Buffer();
+  if (surface.Width != face->Width() || surface.Height != face->Height())
+    return "the panel's surface is not the size of its face";
+  int painted = 0;
+  for (int i = 0; i < panel->ControlCount(); ++i) {
+    TControl* control = panel->Controls(i);
+    if (!control->Visible()) continue;
+    const TRect r = control->BoundsRect();
+    bool differs = false;
+    for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, surface.Height) && !differs; ++y)
+      for (int x = std::max(r.Left, 0); x < std::min(r.Right, surface.Width) && !differs; ++x)
+        differs = std::memcmp(surface.At(x, y), face->ScanLine(y) + 3 * x, 3) != 0;
+    if (!differs) return "nothing of " + control->Name() + " was drawn over the face";
+    ++painted;
+  }
+  if (painted != 18) return "expected 18 controls, found " + std::to_string(painted);
+  return std::string();
+}
+
 void BM_FullRepaint(benchmark::State& state) {
   TDemo demo;
   demo.Load();
-  for (auto _ : state) {
-    MainForm->Invalidate();
-    Application->RunUntilIdle();
+  const std::vector<Byte> firstFrame = Pixels(MainForm->Surface());
+  if (const std::string error = EveryControlPainted(firstFrame); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
   }
+  for (auto _ : state) RepaintEverything();
+  if (const std::string error = EveryControlPainted(firstFrame); !error.empty())
+    state.SkipWithError(error.c_str());
+}
+
+// A hint balloon shown over the default button and hidden again: the pointer rests on the
+// button until the balloon is up, then leaves the window, which repaints beneath it.
+void BM_HoverRepaint(benchmark::State& state) {
+  TDemo demo;
+  demo.Load();
+  TControl* button = MainForm->LythButton1;
+  const TPoint at = button->ClientToScreen({button->Width() / 2, button->Height() / 2});
+  const auto hover = [&] {
+    demo.Headless->MoveMouse(at.X, at.Y);
+    Application->RunUntilIdle();
+    demo.Headless->StepClock(Application->HintPause() + 1);
+    Application->RunUntilIdle();
+    const bool shown = Application->HintWindow() && Application->HintWindow()->Visible();
+    demo.Headless->MoveMouse(0, 0);
+    Application->RunUntilIdle();
+    return shown && !Application->HintWindow()->Visible();
+  };
+  if (!hover()) {
+    state.SkipWithError("no balloon shown and hidden");
+    return;
+  }
+  for (auto _ : state) hover();
 }
 
 void BM_Snapshot(benchmark::State& state) {
@@ -174,6 +256,7 @@ long SnapshotPeakRssKb() {
 
 BENCHMARK(BM_FormLoadFirstPaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HoverRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpySurface)->Unit(benchmark::kMicrosecond);
 
@@ -197,8 +280,8 @@ class TUnitsReporter : public benchmark::ConsoleReporter {
     const auto unit = times_.find("BM_MemcpySurface");
     if (unit == times_.end()) return;
     std::printf("\nIn units of one memcpy of the 375 x 344 surface (%.2f us):\n", unit->second);
-    for (const char* name :
-         {"BM_FormLoadFirstPaintCold", "BM_FormLoadFirstPaint", "BM_FullRepaint", "BM_Snapshot"}) {
+    for (const char* name : {"BM_FormLoadFirstPaintCold", "BM_FormLoadFirstPaint", "BM_FullRepaint",
+                             "BM_HoverRepaint", "BM_Snapshot"}) {
       const auto t = times_.find(name);
       if (t != times_.end() && t->second > 0)
         std::printf("  %-22s %9.1f units  %9.0f us\n", name + 3, t->second / unit->second,

@@ -100,10 +100,11 @@ void TLythLabel::Paint() {
   // at its own place, so the part comes out as it does in the whole.
   const TRect area = IntersectRect(ClientRect(), PaintableArea(canvas));
   if (area.IsEmpty()) return;
+  // Not cleared: the parent's pixels fill it next (a part outside the parent's surface, were
+  // there one, would stay outside the canvas too and never be copied back).
   TBitmap composed;
   composed.SetPixelFormat(pf24bit);
-  composed.SetWidth(area.Width());
-  composed.SetHeight(area.Height());
+  composed.Allocate(area.Width(), area.Height());
   PickUpBackground(composed.Canvas()->Handle(), area);
   const TPoint at = CaptionOrigin();
   caption_->DrawInside(composed.Canvas(), at.X - area.Left, at.Y - area.Top);

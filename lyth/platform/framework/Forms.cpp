@@ -181,6 +181,19 @@ void TForm::Paint() {
   TCanvas& canvas = *Canvas();
   canvas.Brush()->SetStyle(bsSolid);
   canvas.Brush()->SetColor(Color());
+  // Where one child window covers all the paint can change (a panel aligned to the client
+  // area), that window's pixels are copied over the colour after this paint: nobody sees it.
+  if (HDC dc = canvas.Handle()) {
+    const TSize extent = dc->Extent();
+    const TRect paintable = IntersectRect({0, 0, extent.cx, extent.cy}, dc->ClipRect())
+                                .Offset(-dc->Origin.X, -dc->Origin.Y);
+    for (int i = 0; i < ControlCount(); ++i) {
+      auto* child = dynamic_cast<TWinControl*>(Controls(i));
+      if (child && child->Visible() && !paintable.IsEmpty() &&
+          IntersectRect(child->BoundsRect(), paintable) == paintable)
+        return;
+    }
+  }
   canvas.FillRect(ClientRect());
 }
 

@@ -412,7 +412,11 @@ void TWinControl::PaintArea(const TRect& Area) {
     auto* w = dynamic_cast<TWinControl*>(c);
     if (!w || !w->Visible()) continue;
     TRect clip = IntersectRect(w->BoundsRect(), Area);
-    if (!clip.IsEmpty()) CopyChildWindow(w, clip);
+    if (clip.IsEmpty()) continue;
+    // A child window that repaints all of it next (PaintPending) is copied once, after that.
+    const TRect pending = IntersectRect(w->update_, w->ClientRect()).Offset(w->Left(), w->Top());
+    if (IntersectRect(pending, clip) == clip) continue;
+    CopyChildWindow(w, clip);
   }
 }
 
