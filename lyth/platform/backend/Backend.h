@@ -3,7 +3,8 @@
 /// Nothing above the platform knows which backend runs.
 ///
 /// What the interface assumes of a window system (X11 and the headless screen give all of it; a
-/// window system that does not, such as Wayland, needs the interface widened where it says so):
+/// window system that does not, such as Wayland, says so through TBackend::PlacesWindows,
+/// ReadsScreen, GrabsPointer and ComposesTranslucency, and its backend does what is said there):
 /// - Global screen coordinates. Windows are placed, moved and measured in one coordinate space of
 ///   the whole screen (TNativeWindow::SetBounds, Bounds, TBackend::CursorPos), and the program
 ///   decides where its windows go: a form at its Left and Top, a hint balloon or a menu beside
@@ -77,6 +78,9 @@ class TNativeWindowClient {
   }
   /// A key typed the character Key (the base does nothing).
   virtual void NativeKeyPress(char Key) { (void)Key; }
+  /// A translucent window's pixels painted over white, the size of NativeSurface, which then
+  /// holds them painted over black; invalid (the base) for a window painted once, opaque.
+  virtual TPixelView NativeSurfaceOverWhite() { return {}; }
 };
 
 /// The frame of a decorated window around its client area: a caption bar and a border. The
@@ -92,6 +96,9 @@ struct TNativeWindowParams {
   bool Decorated = true;    ///< caption and frame from the window manager
   std::string Title;        ///< the window's title, UTF-8
   bool TakesInput = false;  ///< a popup that takes the mouse (a menu) instead of letting it through
+  /// The window's pixels blend over what lies beneath it (a hint balloon): where the backend
+  /// ComposesTranslucency, its client paints it twice, over black and over white.
+  bool Translucent = false;
 };
 
 /// A top-level window of the window system, made by TBackend::CreateNativeWindow and owned by
@@ -151,6 +158,23 @@ class TBackend {
   virtual int DoubleClickDistance() { return 4; }  ///< pixels
   /// The screen's resolution (96 unless the desktop says otherwise).
   virtual int PixelsPerInch() { return 96; }
+
+  /// What the window system lets the program do (true for X11 and the headless screen; a
+  /// compositor such as Wayland's allows none of the first three and composes itself):
+  /// - PlacesWindows: a top-level window goes where SetBounds puts it. Otherwise the place is a
+  ///   request the window system may ignore; the program's coordinates stay consistent among its
+  ///   own windows (pop-ups are placed relative to the window they belong to).
+  virtual bool PlacesWindows() { return true; }
+  /// - ReadsScreen: Screen().Read gives what a user sees, other programs' windows included.
+  ///   Otherwise it gives the program's own windows over black.
+  virtual bool ReadsScreen() { return true; }
+  /// - GrabsPointer: SetCapture takes the pointer wherever it goes. Otherwise the window keeps
+  ///   the pointer only while a button is held on it.
+  virtual bool GrabsPointer() { return true; }
+  /// - ComposesTranslucency: a window made with TNativeWindowParams::Translucent is shown over
+  ///   whatever lies beneath it by the window system, from the two renderings its client gives
+  ///   (TNativeWindowClient::NativeSurface over black, NativeSurfaceOverWhite over white).
+  virtual bool ComposesTranslucency() { return false; }
 };
 
 /// Installs the backend: the program chooses one (headless or a window system) from main, before
