@@ -58,6 +58,9 @@ set(lyth_floors base text graphics components backend framework headless)
 if(LYTH_X11)
   list(APPEND lyth_floors x11)
 endif()
+if(LYTH_WAYLAND)
+  list(APPEND lyth_floors wayland)
+endif()
 list(APPEND lyth_floors desktop raster classes controls)
 
 # The pkg-config modules behind the PkgConfig:: targets the floors link (pkg_check_modules in the
@@ -66,6 +69,7 @@ set(lyth_pkg_FREETYPE freetype2)
 set(lyth_pkg_FONTCONFIG fontconfig)
 set(lyth_pkg_LIBPNG libpng)
 set(lyth_pkg_X11 x11 xext)
+set(lyth_pkg_WAYLAND wayland-client wayland-cursor xkbcommon)
 set(lyth_pkg_HARFBUZZ harfbuzz)
 set(lyth_pkg_FRIBIDI fribidi)
 
@@ -236,6 +240,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/lyth DESTINATION ${CMAKE_INSTALL_INCLUDE
   FILES_MATCHING PATTERN "*.h"
   REGEX "/lyth/platform/text$" EXCLUDE
   REGEX "/lyth/platform/x11$" EXCLUDE
+  REGEX "/lyth/platform/wayland$" EXCLUDE
   REGEX "/pictures$" EXCLUDE
   REGEX "/lyth/platform/graphics/(BmpCodec|FileIo)\\.h$" EXCLUDE
   REGEX "/lyth/platform/framework/SurfaceDC\\.h$" EXCLUDE
@@ -245,6 +250,10 @@ install(FILES ${PROJECT_BINARY_DIR}/include/lyth/platform/base/Version.h
 if(LYTH_X11)
   install(FILES ${PROJECT_SOURCE_DIR}/lyth/platform/x11/X11Backend.h
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/x11 COMPONENT dev)
+endif()
+if(LYTH_WAYLAND)
+  install(FILES ${PROJECT_SOURCE_DIR}/lyth/platform/wayland/WaylandBackend.h
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/wayland COMPONENT dev)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/lyth/platform/text/lyth-fonts.conf
@@ -292,6 +301,9 @@ endforeach()
 set(LYTH_PC_CFLAGS "")
 if(LYTH_X11)
   set(LYTH_PC_CFLAGS " -DLYTH_HAVE_X11=1")
+endif()
+if(LYTH_WAYLAND)
+  string(APPEND LYTH_PC_CFLAGS " -DLYTH_HAVE_WAYLAND=1")
 endif()
 file(RELATIVE_PATH LYTH_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" LYTH_PC_TO_PREFIX "${LYTH_PC_TO_PREFIX}")

@@ -163,6 +163,9 @@ set(lyth_deb_dev_depends
 if(LYTH_X11)
   list(APPEND lyth_deb_dev_depends libx11-dev libxext-dev)
 endif()
+if(LYTH_WAYLAND)
+  list(APPEND lyth_deb_dev_depends libwayland-dev libxkbcommon-dev)
+endif()
 list(JOIN lyth_deb_dev_depends ", " CPACK_DEBIAN_DEV_PACKAGE_DEPENDS)
 
 string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
