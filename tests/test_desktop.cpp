@@ -16,8 +16,16 @@ namespace lyth {
 namespace {
 
 constexpr const char* kNoX11 =
-    "this build has no window-system backend (LYTH_X11=OFF): "
+    "this build has no window-system backend (LYTH_X11=OFF, LYTH_WAYLAND=OFF): "
     "LYTH_BACKEND=headless runs the program on the headless backend";
+
+// The names LYTH_BACKEND takes in this build.
+std::string Names() {
+  if (HasX11Backend() && HasWaylandBackend()) return "x11, wayland or headless";
+  if (HasX11Backend()) return "x11 or headless";
+  if (HasWaylandBackend()) return "wayland or headless";
+  return "headless (this build has no X11 backend)";
+}
 
 // The choice, or the error's text.
 struct TOutcome {
@@ -25,52 +33,64 @@ struct TOutcome {
   std::string Error;
 };
 
-TOutcome Choose(const char* LythBackend, const char* Display) {
+TOutcome Choose(const char* LythBackend, const char* WaylandDisplay, const char* Display) {
   try {
-    return {ChooseDesktopBackend(LythBackend, Display), ""};
+    return {ChooseDesktopBackend(LythBackend, WaylandDisplay, Display), ""};
   } catch (const EPlatformError& e) {
     return {std::nullopt, e.what()};
   }
 }
 
+// What a build with the X11 backend, the Wayland backend, both or neither chooses.
 TEST(DesktopBackendTest, ChoosesByLythBackendThenTheSessionsWindowSystem) {
   using K = TBackendKind;
+  const bool x11 = HasX11Backend(), wayland = HasWaylandBackend();
+  const TOutcome none{{}, kNoX11};
+  const TOutcome session = x11 ? TOutcome{K::X11, ""} : wayland ? TOutcome{K::Wayland, ""} : none;
+  const TOutcome withDisplay = x11 ? TOutcome{K::X11, ""}
+                               : wayland
+                                   ? TOutcome{K::Wayland, ""}
+                                   : TOutcome{{}, std::string("DISPLAY is set, but ") + kNoX11};
+  const TOutcome withWayland =
+      wayland ? TOutcome{K::Wayland, ""}
+      : x11   ? TOutcome{K::X11, ""}
+              : TOutcome{{}, std::string("WAYLAND_DISPLAY is set, but ") + kNoX11};
+  auto refused = [](const std::string& name) {
+    return TOutcome{{}, "LYTH_BACKEND=" + name + " names no backend: it takes " + Names()};
+  };
   const struct {
     const char* LythBackend;
+    const char* WaylandDisplay;
     const char* Display;
-    TOutcome WithX11;
-    TOutcome WithoutX11;
+    TOutcome Expected;
   } cases[] = {
-      {nullptr, ":0", {K::X11, ""}, {{}, std::string("DISPLAY is set, but ") + kNoX11}},
-      // No display named: X11 says so itself ("cannot open X display").
-      {nullptr, nullptr, {K::X11, ""}, {{}, kNoX11}},
-      {"", "", {K::X11, ""}, {{}, kNoX11}},  // empty is unset
-      {"x11",
-       nullptr,
-       {K::X11, ""},
-       {{},
-        "LYTH_BACKEND=x11 names no backend: it takes headless (this build has no X11 backend)"}},
-      {"headless", ":0", {K::Headless, ""}, {K::Headless, ""}},
-      {"headless", nullptr, {K::Headless, ""}, {K::Headless, ""}},
-      {"X11",
-       ":0",
-       {{}, "LYTH_BACKEND=X11 names no backend: it takes x11 or headless"},
-       {{},
-        "LYTH_BACKEND=X11 names no backend: it takes headless (this build has no X11 backend)"}},
-      {"wayland",
-       ":0",
-       {{}, "LYTH_BACKEND=wayland names no backend: it takes x11 or headless"},
-       {{},
-        "LYTH_BACKEND=wayland names no backend: it takes headless (this build has no X11 "
-        "backend)"}},
+      {nullptr, nullptr, ":0", withDisplay},
+      // No display named: the backend says so itself ("cannot open X display").
+      {nullptr, nullptr, nullptr, session},
+      {"", "", "", session},  // empty is unset
+      // A Wayland session names both; the compositor wins.
+      {nullptr, "wayland-0", ":0", withWayland},
+      {nullptr, "wayland-0", nullptr, withWayland},
+      {"x11", nullptr, nullptr, x11 ? TOutcome{K::X11, ""} : refused("x11")},
+      {"x11", "wayland-0", ":0", x11 ? TOutcome{K::X11, ""} : refused("x11")},
+      {"wayland", nullptr, ":0", wayland ? TOutcome{K::Wayland, ""} : refused("wayland")},
+      {"headless", nullptr, ":0", {K::Headless, ""}},
+      {"headless", "wayland-0", nullptr, {K::Headless, ""}},
+      {"headless", nullptr, nullptr, {K::Headless, ""}},
+      {"X11", nullptr, ":0", refused("X11")},
+      {"quartz", "wayland-0", ":0", refused("quartz")},
   };
   for (const auto& c : cases) {
-    const TOutcome& expected = HasX11Backend() ? c.WithX11 : c.WithoutX11;
-    const TOutcome got = Choose(c.LythBackend, c.Display);
+    const TOutcome got = Choose(c.LythBackend, c.WaylandDisplay, c.Display);
     const std::string where = std::string("LYTH_BACKEND=") + (c.LythBackend ? c.LythBackend : "-") +
+                              " WAYLAND_DISPLAY=" + (c.WaylandDisplay ? c.WaylandDisplay : "-") +
                               " DISPLAY=" + (c.Display ? c.Display : "-");
-    EXPECT_EQ(got.Kind, expected.Kind) << where;
-    EXPECT_EQ(got.Error, expected.Error) << where;
+    EXPECT_EQ(got.Kind, c.Expected.Kind) << where;
+    EXPECT_EQ(got.Error, c.Expected.Error) << where;
+  }
+  // The two-value form is the three-value one without WAYLAND_DISPLAY.
+  if (withDisplay.Kind) {
+    EXPECT_EQ(ChooseDesktopBackend(nullptr, ":0"), *withDisplay.Kind);
   }
 }
 
@@ -78,6 +98,9 @@ TEST(DesktopBackendTest, MakesTheBackendsTheBuildHas) {
   EXPECT_NE(dynamic_cast<THeadlessBackend*>(CreateBackend(TBackendKind::Headless).get()), nullptr);
   if (!HasX11Backend()) {
     EXPECT_THROW(CreateBackend(TBackendKind::X11), EPlatformError);
+  }
+  if (!HasWaylandBackend()) {
+    EXPECT_THROW(CreateBackend(TBackendKind::Wayland), EPlatformError);
   }
 }
 
@@ -88,7 +111,11 @@ TEST(DesktopBackendTest, ProgramsSayWhatToSetWhenTheyCannotOpenAWindow) {
   const std::vector<std::string> watch = {LYTH_PREVIEW_PROGRAM, "--watch",
                                           std::string(LYTH_SOURCE_DIR) + "/demo/Main.lfm"};
   const std::string noDisplay =
-      HasX11Backend() ? "cannot open X display \"\": set DISPLAY to a running X server" : kNoX11;
+      HasX11Backend() ? "cannot open X display \"\": set DISPLAY to a running X server"
+      : HasWaylandBackend()
+          ? "cannot connect to the Wayland compositor \"\": set WAYLAND_DISPLAY to a running "
+            "compositor"
+          : kNoX11;
   const struct {
     std::vector<std::string> Env;
     std::vector<std::string> Program;
@@ -97,10 +124,23 @@ TEST(DesktopBackendTest, ProgramsSayWhatToSetWhenTheyCannotOpenAWindow) {
       {{}, {demo}, "Demo: " + noDisplay},
       {{}, watch, "lyth-preview: " + noDisplay},
       {{"LYTH_BACKEND="}, {demo}, "Demo: " + noDisplay},
-      {{"LYTH_BACKEND=wayland"},
+      {{"LYTH_BACKEND=quartz"},
        {demo},
-       std::string("Demo: LYTH_BACKEND=wayland names no backend: it takes ") +
-           (HasX11Backend() ? "x11 or headless" : "headless (this build has no X11 backend)")},
+       "Demo: LYTH_BACKEND=quartz names no backend: it takes " + Names()},
+      // A compositor named that is not running.
+      {{"LYTH_BACKEND=" + std::string(HasWaylandBackend() ? "wayland" : "quartz"),
+        "WAYLAND_DISPLAY=lyth-no-such-compositor", "XDG_RUNTIME_DIR=/tmp"},
+       {demo},
+       HasWaylandBackend()
+           ? "Demo: cannot connect to the Wayland compositor "
+             "\"lyth-no-such-compositor\": set WAYLAND_DISPLAY to a running compositor"
+           : "Demo: LYTH_BACKEND=quartz names no backend: it takes " + Names()},
+      {{"LYTH_BACKEND=" + std::string(HasWaylandBackend() ? "wayland" : "quartz"),
+        "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR="},
+       {demo},
+       HasWaylandBackend() ? "Demo: cannot connect to the Wayland compositor \"wayland-0\": "
+                             "XDG_RUNTIME_DIR is not set"
+                           : "Demo: LYTH_BACKEND=quartz names no backend: it takes " + Names()},
       // Asked for, the headless backend runs the window, which no one can use.
       {{"LYTH_BACKEND=headless"},
        {demo},
@@ -108,7 +148,8 @@ TEST(DesktopBackendTest, ProgramsSayWhatToSetWhenTheyCannotOpenAWindow) {
        "that nobody can send (queue the input, or a Terminate, before Run)"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> argv = {"/usr/bin/env", "-u", "DISPLAY", "-u", "LYTH_BACKEND"};
+    std::vector<std::string> argv = {"/usr/bin/env", "-u", "DISPLAY",        "-u",
+                                     "LYTH_BACKEND", "-u", "WAYLAND_DISPLAY"};
     argv.insert(argv.end(), c.Env.begin(), c.Env.end());
     argv.insert(argv.end(), c.Program.begin(), c.Program.end());
     const testing::TProgramResult r = testing::RunProgram(argv, ::testing::TempDir() + "err.txt");

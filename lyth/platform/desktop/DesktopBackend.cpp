@@ -8,6 +8,9 @@
 #if LYTH_HAVE_X11
 #include "lyth/platform/x11/X11Backend.h"
 #endif
+#if LYTH_HAVE_WAYLAND
+#include "platform/wayland/WaylandBackend.h"
+#endif
 
 namespace lyth {
 
@@ -18,8 +21,11 @@ bool Set(const char* Value) {
 }
 
 // The names LYTH_BACKEND takes in this build, for the error that lists them.
-const char* BackendNames() {
-  return HasX11Backend() ? "x11 or headless" : "headless (this build has no X11 backend)";
+std::string BackendNames() {
+  if (HasX11Backend() && HasWaylandBackend()) return "x11, wayland or headless";
+  if (HasX11Backend()) return "x11 or headless";
+  if (HasWaylandBackend()) return "wayland or headless";
+  return "headless (this build has no X11 backend)";
 }
 
 }  // namespace
@@ -32,19 +38,36 @@ bool HasX11Backend() {
 #endif
 }
 
-TBackendKind ChooseDesktopBackend(const char* LythBackend, const char* Display) {
+bool HasWaylandBackend() {
+#if LYTH_HAVE_WAYLAND
+  return true;
+#else
+  return false;
+#endif
+}
+
+TBackendKind ChooseDesktopBackend(const char* LythBackend, const char* WaylandDisplay,
+                                  const char* Display) {
   if (Set(LythBackend)) {
     const std::string_view name = LythBackend;
     if (name == "headless") return TBackendKind::Headless;
     if (name == "x11" && HasX11Backend()) return TBackendKind::X11;
+    if (name == "wayland" && HasWaylandBackend()) return TBackendKind::Wayland;
     throw EPlatformError("LYTH_BACKEND=" + std::string(name) + " names no backend: it takes " +
                          BackendNames());
   }
-  if (!HasX11Backend())
-    throw EPlatformError(std::string(Set(Display) ? "DISPLAY is set, but " : "") +
-                         "this build has no window-system backend (LYTH_X11=OFF): "
-                         "LYTH_BACKEND=headless runs the program on the headless backend");
-  return TBackendKind::X11;
+  if (Set(WaylandDisplay) && HasWaylandBackend()) return TBackendKind::Wayland;
+  if (HasX11Backend()) return TBackendKind::X11;
+  if (HasWaylandBackend()) return TBackendKind::Wayland;
+  throw EPlatformError(std::string(Set(Display)          ? "DISPLAY is set, but "
+                                   : Set(WaylandDisplay) ? "WAYLAND_DISPLAY is set, but "
+                                                         : "") +
+                       "this build has no window-system backend (LYTH_X11=OFF, LYTH_WAYLAND=OFF): "
+                       "LYTH_BACKEND=headless runs the program on the headless backend");
+}
+
+TBackendKind ChooseDesktopBackend(const char* LythBackend, const char* Display) {
+  return ChooseDesktopBackend(LythBackend, nullptr, Display);
 }
 
 std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind) {
@@ -55,14 +78,21 @@ std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind) {
 #if LYTH_HAVE_X11
       return CreateX11Backend();
 #else
-      break;
+      throw EPlatformError("this build has no X11 backend (LYTH_X11=OFF)");
+#endif
+    case TBackendKind::Wayland:
+#if LYTH_HAVE_WAYLAND
+      return CreateWaylandBackend();
+#else
+      throw EPlatformError("this build has no Wayland backend (LYTH_WAYLAND=OFF)");
 #endif
   }
-  throw EPlatformError("this build has no X11 backend (LYTH_X11=OFF)");
+  throw EPlatformError("no such backend");
 }
 
 std::unique_ptr<TBackend> CreateDesktopBackend() {
-  return CreateBackend(ChooseDesktopBackend(std::getenv("LYTH_BACKEND"), std::getenv("DISPLAY")));
+  return CreateBackend(ChooseDesktopBackend(
+      std::getenv("LYTH_BACKEND"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")));
 }
 
 }  // namespace lyth

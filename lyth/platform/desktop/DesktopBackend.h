@@ -15,28 +15,38 @@ namespace lyth {
 enum class TBackendKind {
   Headless,  ///< THeadlessBackend: a virtual screen no one sees, for tests and snapshots
   X11,       ///< the X11 backend (CreateX11Backend), in builds with LYTH_X11=ON
+  Wayland,   ///< the Wayland backend (CreateWaylandBackend), in builds with LYTH_WAYLAND=ON
 };
 
 /// True when this build has the X11 backend.
 bool HasX11Backend();
+/// True when this build has the Wayland backend.
+bool HasWaylandBackend();
 
 /// Which backend a program gets for the environment's values (nullptr or "" when unset):
-/// - LythBackend (LYTH_BACKEND) when set: "x11" or "headless";
-/// - otherwise the window system the session names: X11 for Display (DISPLAY);
-/// - otherwise the desktop's own window system, X11, whose backend then says that no display is
-///   named (a program for a desktop has nothing to show without one; LYTH_BACKEND=headless runs
-///   it anyway, on the headless backend).
+/// - LythBackend (LYTH_BACKEND) when set: "x11", "wayland" or "headless";
+/// - otherwise the window system the session names: Wayland for WaylandDisplay
+///   (WAYLAND_DISPLAY), else X11 (for Display, DISPLAY, which a Wayland session also sets for
+///   XWayland);
+/// - otherwise the desktop's own window system, X11 where the build has it, else Wayland, whose
+///   backend then says that no display is named (a program for a desktop has nothing to show
+///   without one; LYTH_BACKEND=headless runs it anyway, on the headless backend).
 /// Raises EPlatformError with a one-line reason for a LYTH_BACKEND the build has no backend of,
-/// and when the build has no window-system backend at all (LYTH_X11=OFF) and LYTH_BACKEND does
-/// not ask for the headless one.
+/// and when the build has no window-system backend at all (LYTH_X11=OFF, LYTH_WAYLAND=OFF) and
+/// LYTH_BACKEND does not ask for the headless one.
+TBackendKind ChooseDesktopBackend(const char* LythBackend, const char* WaylandDisplay,
+                                  const char* Display);
+/// ChooseDesktopBackend with WAYLAND_DISPLAY unset.
 TBackendKind ChooseDesktopBackend(const char* LythBackend, const char* Display);
 
 /// A new backend of that kind. Raises EPlatformError for a kind the build does not have, and
 /// what the backend raises when it cannot start (X11: "cannot open X display "NAME": set
-/// DISPLAY to a running X server").
+/// DISPLAY to a running X server"; Wayland: "cannot connect to the Wayland compositor "NAME": set
+/// WAYLAND_DISPLAY to a running compositor").
 std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind);
 
-/// The backend ChooseDesktopBackend picks for getenv("LYTH_BACKEND") and getenv("DISPLAY"), made
+/// The backend ChooseDesktopBackend picks for getenv("LYTH_BACKEND"), getenv("WAYLAND_DISPLAY")
+/// and getenv("DISPLAY"), made
 /// by CreateBackend; the program installs it with SetBackend. Raises what those two raise.
 std::unique_ptr<TBackend> CreateDesktopBackend();
 
