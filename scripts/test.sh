@@ -4,7 +4,7 @@
 #      the API reference (scripts/docs.sh: Doxygen over the public headers, any warning fails);
 #   2. the full build with AddressSanitizer and UndefinedBehaviorSanitizer (-O1, the tests at
 #      -O0), every test (X11 ones under a private Xvfb);
-#   3. a headless-only build (-DLYTH_X11=OFF, -O0), every test it has;
+#   3. a headless-only build (-DLYTH_X11=OFF -DLYTH_WAYLAND=OFF, -O0), every test it has;
 #   4. a bounded fuzzing run (scripts/fuzz.sh: a clang build, 30 seconds for each target);
 #   5. the installed pack (scripts/test-install.sh: headers alone, the examples against the
 #      installed package and pkg-config, the Debian package).
@@ -67,10 +67,10 @@ part "full build: tests"
 
 # -O0 without debugging information, the cheapest to compile: this build is here to show that
 # everything builds and passes without X11, not to be debugged.
-part "headless-only build (LYTH_X11=OFF)"
+part "headless-only build (LYTH_X11=OFF, LYTH_WAYLAND=OFF)"
 nox11="$builds/test-nox11"
 cmake -S "$root" -B "$nox11" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
-  -DLYTH_X11=OFF -DLYTH_WERROR=ON
+  -DLYTH_X11=OFF -DLYTH_WAYLAND=OFF -DLYTH_WERROR=ON
 cmake --build "$nox11" -j"$jobs"
 part "headless-only build: tests"
 (cd "$nox11" && ctest --output-on-failure -j"$jobs")

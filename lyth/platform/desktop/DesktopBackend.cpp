@@ -9,7 +9,7 @@
 #include "lyth/platform/x11/X11Backend.h"
 #endif
 #if LYTH_HAVE_WAYLAND
-#include "platform/wayland/WaylandBackend.h"
+#include "lyth/platform/wayland/WaylandBackend.h"
 #endif
 
 namespace lyth {

@@ -1,0 +1,474 @@
+// The demo program end to end on a real Wayland compositor. Each test starts its own rig: an Xvfb
+// of the output's size and, nested in it, weston (its X11 backend with the pixman renderer, no
+// panel, a plain background), which takes the pointer input that XTest plays on the Xvfb and
+// passes it to its Wayland clients, and shows its output in its window there, where the test
+// reads it back. The built Demo runs unchanged with WAYLAND_DISPLAY naming the compositor, as a
+// user's session has it, and chooses the Wayland backend itself.
+//
+// The compositor places the window where it likes: the tests find it on the output by its
+// pixels, which must be exactly those of `Demo --snapshot` (the headless rendering), and after
+// clicks those of lyth-preview after the same clicks.
+//
+// weston's X11 backend follows the X pointer by its movements and stops it at the output's
+// edges, so a move to the top-left corner first puts both pointers at (0, 0); the Xvfb has the
+// output's size, so they stay together from then on.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lyth/platform/graphics/Png.h"
+
+// Xlib last: its macros (None, Bool, Status, ...) clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using TPixels = std::vector<std::uint8_t>;  // red-green-blue triples, row after row
+
+constexpr int kOutputWidth = 1024, kOutputHeight = 768;
+constexpr int kWidth = 375, kHeight = 344;  // the demo's window
+// weston.ini's background, 0xff204060.
+constexpr std::uint8_t kBackground[3] = {0x20, 0x40, 0x60};
+constexpr milliseconds kPatience{5000};
+constexpr milliseconds kStartPatience{30000};
+
+struct TPoint {
+  int X = 0, Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
+
+std::string Show(std::optional<TPoint> p) {
+  return p ? "(" + std::to_string(p->X) + ", " + std::to_string(p->Y) + ")" : "nowhere";
+}
+
+bool WaitFor(const std::function<bool()>& done, milliseconds limit = kPatience) {
+  const auto end = Clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+}
+
+// A child process with an environment of its own, ended (SIGTERM, then SIGKILL) and reaped when
+// it goes; it dies with the test program too (PR_SET_PDEATHSIG).
+class TChild {
+ public:
+  TChild() = default;
+  TChild(const TChild&) = delete;
+  TChild& operator=(const TChild&) = delete;
+  ~TChild() { Stop(); }
+
+  // Starts argv with the test's environment less the names in `unset`, plus `set`. `passFd`,
+  // when not -1, becomes descriptor 3. Output goes to /dev/null unless `log` names a file.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& unset,
+             const std::vector<std::string>& set, int passFd = -1, const std::string& log = "") {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      bool drop = false;
+      for (const std::string& name : unset)
+        if (std::strncmp(*e, (name + "=").c_str(), name.size() + 1) == 0) drop = true;
+      if (!drop) env.emplace_back(*e);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);
+      if (passFd >= 0) dup2(passFd, 3);
+      const int out = log.empty() ? open("/dev/null", O_WRONLY)
+                                  : open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      execve(args[0], args.data(), envp.data());
+      _exit(127);
+    }
+    return true;
+  }
+  std::optional<int> WaitFor(milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    for (;;) {
+      int status = 0;
+      const pid_t r = waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      if (r < 0 || Clock::now() >= end) return std::nullopt;
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  }
+  bool Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    return waitpid(pid_, &status, WNOHANG) == 0;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (!WaitFor(milliseconds(2000))) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string file = dirs.substr(start, end - start) + "/" + name;
+    if (access(file.c_str(), X_OK) == 0) return file;
+    start = end + 1;
+  }
+  return "";
+}
+
+std::string DemoProgram() {
+  const char* other = std::getenv("LYTH_E2E_DEMO");
+  return other && *other ? other : LYTH_DEMO_PROGRAM;
+}
+
+// Runs a program that renders the demo's window into File and reads the picture back.
+std::string RenderPicture(const std::vector<std::string>& argv, const std::string& file,
+                          TPixels& pixels) {
+  TChild program;
+  if (!program.Start(argv, {"DISPLAY", "WAYLAND_DISPLAY", "LYTH_BACKEND"}, {}))
+    return "cannot start " + argv[0];
+  const std::optional<int> done = program.WaitFor(kStartPatience);
+  if (!done || !WIFEXITED(*done) || WEXITSTATUS(*done) != 0) return argv[0] + " failed";
+  int w = 0, h = 0;
+  pixels = lyth::LoadPngRgb(file, w, h);
+  std::remove(file.c_str());
+  if (w != kWidth || h != kHeight) return argv[0] + " gave another size";
+  return "";
+}
+
+class DemoWayland : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string weston = FindProgram("weston");
+    ASSERT_FALSE(weston.empty()) << "weston is not installed (scripts/install-deps.sh)";
+    const std::string tag = std::to_string(getpid());
+    snapshotFile_ = ::testing::TempDir() + "lyth_wl_snapshot_" + tag + ".png";
+    ASSERT_EQ(RenderPicture({DemoProgram(), "--snapshot", snapshotFile_}, snapshotFile_, snapshot_),
+              "");
+    StartXvfb();
+    if (HasFatalFailure()) return;
+    probe_ = XOpenDisplay(display_.c_str());
+    ASSERT_NE(probe_, nullptr) << "cannot connect to " << display_;
+    StartWeston(weston, tag);
+    if (HasFatalFailure()) return;
+    // Both pointers to the corner (see the top of the file).
+    Move({kOutputWidth - 1, kOutputHeight - 1});
+    Move({0, 0});
+  }
+
+  void TearDown() override {
+    demo_.Stop();
+    weston_.Stop();
+    if (probe_) XCloseDisplay(probe_);
+    xvfb_.Stop();
+    if (!runtime_.empty()) {
+      std::remove((runtime_ + "/weston.ini").c_str());
+      std::remove((runtime_ + "/" + socket_).c_str());
+      std::remove((runtime_ + "/" + socket_ + ".lock").c_str());
+      rmdir(runtime_.c_str());
+    }
+  }
+
+  void StartXvfb() {
+    const std::string xvfb = FindProgram("Xvfb");
+    ASSERT_FALSE(xvfb.empty()) << "Xvfb is not installed (scripts/install-deps.sh)";
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    const std::string screen =
+        std::to_string(kOutputWidth) + "x" + std::to_string(kOutputHeight) + "x24";
+    const bool started = xvfb_.Start(
+        {xvfb, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {}, {},
+        fds[1]);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (started && poll(&p, 1, 20000) > 0) {
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
+    display_ = ":" + number;
+  }
+
+  void StartWeston(const std::string& weston, const std::string& tag) {
+    char dir[] = "/tmp/lyth-wayland-XXXXXX";  // mode 700, as XDG_RUNTIME_DIR must be
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    runtime_ = dir;
+    socket_ = "lyth-" + tag;
+    {
+      std::ofstream ini(runtime_ + "/weston.ini");
+      ini << "[core]\nidle-time=0\n[shell]\npanel-position=none\nbackground-color=0xff204060\n"
+             "locking=false\nanimation=none\nstartup-animation=none\nclose-animation=none\n"
+             "focus-animation=none\n";
+    }
+    const std::string size = std::to_string(kOutputWidth);
+    ASSERT_TRUE(weston_.Start(
+        {weston, "--config=" + runtime_ + "/weston.ini", "--backend=x11-backend.so", "--use-pixman",
+         "--width=" + std::to_string(kOutputWidth), "--height=" + std::to_string(kOutputHeight),
+         "--socket=" + socket_},
+        {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"},
+        {"DISPLAY=" + display_, "XDG_RUNTIME_DIR=" + runtime_}, -1, runtime_ + "/weston.log"));
+    // Up once its output shows the background on the Xvfb.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const TPixels s = Screen();
+          return !s.empty() && std::memcmp(&s[(10 * kOutputWidth + 500) * 3], kBackground, 3) == 0;
+        },
+        kStartPatience))
+        << "weston did not start";
+  }
+
+  // Starts the demo as a Wayland session starts it: WAYLAND_DISPLAY set, LYTH_BACKEND not, and
+  // DISPLAY as given (a Wayland session sets it too, for XWayland). Waits for its window.
+  void StartDemo(bool withDisplay = false) {
+    std::vector<std::string> set = {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + runtime_};
+    if (withDisplay) set.push_back("DISPLAY=" + display_);
+    ASSERT_TRUE(demo_.Start({DemoProgram()}, {"DISPLAY", "LYTH_BACKEND", "WAYLAND_SOCKET"}, set, -1,
+                            runtime_ + "/demo.log"));
+    ASSERT_TRUE(WaitFor([&] { return (window_ = Find(snapshot_)).has_value(); }, kStartPatience))
+        << "the window never showed the snapshot's pixels";
+  }
+
+  // The compositor's output as the Xvfb shows it.
+  TPixels Screen() {
+    TPixels out;
+    if (!probe_) return out;
+    XImage* image = XGetImage(probe_, DefaultRootWindow(probe_), 0, 0, kOutputWidth, kOutputHeight,
+                              AllPlanes, ZPixmap);
+    if (!image) return out;
+    out.resize(std::size_t(kOutputWidth) * kOutputHeight * 3);
+    for (int y = 0; y < kOutputHeight; ++y) {
+      const auto* row =
+          reinterpret_cast<const std::uint8_t*>(image->data + y * image->bytes_per_line);
+      for (int x = 0; x < kOutputWidth; ++x) {
+        std::uint8_t* d = &out[(std::size_t(y) * kOutputWidth + x) * 3];
+        d[0] = row[x * 4 + 2];
+        d[1] = row[x * 4 + 1];
+        d[2] = row[x * 4 + 0];
+      }
+    }
+    XDestroyImage(image);
+    return out;
+  }
+
+  // Where on the output a window of the demo's size shows exactly `pixels`, but for where the
+  // compositor draws the pointer's cursor (a box of 32 pixels from its hot spot).
+  std::optional<TPoint> Find(const TPixels& pixels) {
+    const TPixels s = Screen();
+    if (s.empty()) return std::nullopt;
+    const std::size_t row = std::size_t(kWidth) * 3;
+    auto rowMatches = [&](const std::uint8_t* at, int x, int y, int r) {
+      const std::uint8_t* want = &pixels[r * row];
+      const int sy = y + r;
+      if (sy < pointer_.Y - 2 || sy >= pointer_.Y + 32) return std::memcmp(at, want, row) == 0;
+      // The cursor's rows: the parts left and right of it.
+      const int l = std::clamp(pointer_.X - 2 - x, 0, kWidth);
+      const int rr = std::clamp(pointer_.X + 32 - x, 0, kWidth);
+      return std::memcmp(at, want, std::size_t(l) * 3) == 0 &&
+             std::memcmp(at + rr * 3, want + rr * 3, std::size_t(kWidth - rr) * 3) == 0;
+    };
+    for (int y = 0; y + kHeight <= kOutputHeight; ++y) {
+      for (int x = 0; x + kWidth <= kOutputWidth; ++x) {
+        const std::uint8_t* at = &s[(std::size_t(y) * kOutputWidth + x) * 3];
+        if (!rowMatches(at, x, y, 0)) continue;
+        bool all = true;
+        for (int r = 1; r < kHeight && all; ++r)
+          all = rowMatches(at + std::size_t(r) * kOutputWidth * 3, x, y, r);
+        if (all) return TPoint{x, y};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Moves the pointer off the window, to the output's corner farthest from it, so that no hint
+  // stays.
+  void Away() {
+    const int cx = window_ ? window_->X + kWidth / 2 : 0,
+              cy = window_ ? window_->Y + kHeight / 2 : 0;
+    Move({cx < kOutputWidth / 2 ? kOutputWidth - 1 : 0,
+          cy < kOutputHeight / 2 ? kOutputHeight - 1 : 0});
+  }
+
+  void Move(TPoint p) {
+    pointer_ = p;
+    XTestFakeMotionEvent(probe_, -1, p.X, p.Y, 0);
+    XSync(probe_, False);
+    // weston reads the X pointer's movement from its own connection: let it arrive.
+    std::this_thread::sleep_for(milliseconds(30));
+  }
+  void Button(bool down) {
+    XTestFakeButtonEvent(probe_, 1, down ? True : False, 0);
+    XSync(probe_, False);
+    std::this_thread::sleep_for(milliseconds(30));
+  }
+  // A click at (x, y) of the window's client area.
+  void Click(int x, int y) {
+    Move({window_->X + x, window_->Y + y});
+    Button(true);
+    Button(false);
+    Away();
+  }
+
+  // The window after clicks on the named controls, as lyth-preview renders it.
+  TPixels HeadlessAfterClicks(const std::vector<std::string>& names) {
+    const std::string file =
+        ::testing::TempDir() + "lyth_wl_clicks_" + std::to_string(getpid()) + ".png";
+    std::vector<std::string> args{LYTH_PREVIEW_PROGRAM, LYTH_SOURCE_DIR "/demo/Main.lfm",
+                                  "--allow-outside-pictures", "-o", file};
+    for (const std::string& name : names) args.insert(args.end(), {"--click", name});
+    TPixels pixels;
+    EXPECT_EQ(RenderPicture(args, file, pixels), "");
+    return pixels;
+  }
+
+  // A press at (x, y) of the window, a drag by (dx, dy) in steps, the release; then where the
+  // window shows its snapshot's pixels.
+  std::optional<TPoint> Drag(int x, int y, int dx, int dy) {
+    const TPoint start{window_->X + x, window_->Y + y};
+    Move(start);
+    Button(true);
+    // The program asks the compositor to move the window when it takes the press; the pointer
+    // moves only after that (a user takes longer still).
+    std::this_thread::sleep_for(milliseconds(300));
+    for (int i = 1; i <= 4; ++i) Move({start.X + dx * i / 4, start.Y + dy * i / 4});
+    Button(false);
+    Away();
+    std::optional<TPoint> found;
+    const TPoint expected{window_->X + dx, window_->Y + dy};
+    WaitFor([&] { return (found = Find(snapshot_)) == expected; }, milliseconds(1500));
+    return found;
+  }
+
+  TChild xvfb_, weston_, demo_;
+  Display* probe_ = nullptr;
+  std::string display_, runtime_, socket_, snapshotFile_;
+  TPixels snapshot_;
+  std::optional<TPoint> window_;
+  TPoint pointer_;
+};
+
+// The demo's controls in client pixels (the form, demo/Main.lfm).
+constexpr TPoint kCheckBox{232 + 8, 100 + 12};
+constexpr int kRadioLeft = 232 + 8;
+constexpr int kRadioTops[] = {136, 160, 184, 208, 232};  // 0 %, 25 %, 50 %, 75 %, 100 %
+constexpr TPoint kExit{344 + 12, 6 + 12};
+constexpr TPoint kBand{120, 15};       // on the title bar's band (Bar.Top 8, Bar.Height 15)
+constexpr TPoint kBelowBand{120, 28};  // on the title bar, below its band
+
+TEST_F(DemoWayland, WindowShowsTheSnapshotsPixels) {
+  StartDemo();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(window_.has_value());
+}
+
+// A Wayland session also names an X server (XWayland): the program still talks Wayland.
+TEST_F(DemoWayland, WaylandDisplayWinsOverDisplay) {
+  StartDemo(/*withDisplay=*/true);
+  if (HasFatalFailure()) return;
+  XSync(probe_, False);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(probe_, DefaultRootWindow(probe_), &root, &parent, &children, &count));
+  if (children) XFree(children);
+  EXPECT_EQ(count, 1u) << "only weston's own window is on the X server";
+}
+
+TEST_F(DemoWayland, CheckBoxClickedByThePointer) {
+  StartDemo();
+  if (HasFatalFailure()) return;
+  const TPixels checked = HeadlessAfterClicks({"LythCheckBox1"});
+  Click(kCheckBox.X, kCheckBox.Y);
+  EXPECT_TRUE(WaitFor([&] { return Find(checked) == window_; }))
+      << "the window does not show the checked check box";
+  // Elsewhere on the check box (its caption): two presses at one place would be a double click.
+  Click(kCheckBox.X + 40, kCheckBox.Y);
+  EXPECT_TRUE(WaitFor([&] { return Find(snapshot_) == window_; }))
+      << "the second click did not restore the window";
+}
+
+TEST_F(DemoWayland, RadioButtonsClickedByThePointer) {
+  StartDemo();
+  if (HasFatalFailure()) return;
+  const TPixels half = HeadlessAfterClicks({"LythRadioButton3"});
+  Click(kRadioLeft, kRadioTops[2] + 12);
+  EXPECT_TRUE(WaitFor([&] { return Find(half) == window_; }))
+      << "the window does not show \"50% Opacity\" chosen";
+  Click(kRadioLeft, kRadioTops[4] + 12);
+  EXPECT_TRUE(WaitFor([&] { return Find(snapshot_) == window_; }))
+      << "\"100% Opacity\" did not restore the window";
+}
+
+// The band's drag asks the compositor to move the window (xdg_toplevel.move), which moves it with
+// the pointer; a press below the band moves nothing.
+TEST_F(DemoWayland, BandDragMovesTheWindowAndAPressBelowItDoesNot) {
+  StartDemo();
+  if (HasFatalFailure()) return;
+  const TPoint before = *window_;
+  const int dx = before.X + kWidth + 80 <= kOutputWidth ? 80 : -80;
+  const int dy = before.Y + kHeight + 60 <= kOutputHeight ? 60 : -60;
+  const std::optional<TPoint> below = Drag(kBelowBand.X, kBelowBand.Y, dx, dy);
+  EXPECT_EQ(below, before) << "a drag below the band moved the window to " << Show(below);
+  const std::optional<TPoint> moved = Drag(kBand.X, kBand.Y, dx, dy);
+  EXPECT_EQ(moved, (TPoint{before.X + dx, before.Y + dy}))
+      << "the band's drag left the window at " << Show(moved);
+}
+
+TEST_F(DemoWayland, ExitButtonEndsTheProgramWithStatus0) {
+  StartDemo();
+  if (HasFatalFailure()) return;
+  Click(kExit.X, kExit.Y);
+  const std::optional<int> status = demo_.WaitFor(kPatience);
+  ASSERT_TRUE(status.has_value()) << "the program still runs after the exit button's click";
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_TRUE(WaitFor([&] { return !Find(snapshot_).has_value(); })) << "the window stays";
+}
+
+}  // namespace
