@@ -1,5 +1,7 @@
 #include "lyth/controls/LythButton.h"
 
+#include "lyth/platform/framework/Accessible.h"
+
 #include "lyth/controls/LythFocusCue.h"
 #include "lyth/controls/LythPaintGuard.h"
 #include "lyth/controls/LythSizes.h"
@@ -82,6 +84,13 @@ void RegisterLythButton() {
        "OnStartDock", "OnStartDrag"})
       .Property("AutoSize", &TLythButton::AutoSize, &TLythButton::SetAutoSize)
       .Property("ButtonMap", &TLythButton::ButtonMap);
+}
+
+void TLythButton::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TGraphicControl::GetAccessibleInfo(Info);
+  Info.Role = TAccessibleRole::PushButton;
+  Info.Name = Hint();
+  Info.Actions = {"click"};
 }
 
 }  // namespace lyth

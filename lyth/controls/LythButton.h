@@ -43,6 +43,9 @@ class TLythButton : public TGraphicControl {
   void MapChanged(TObject* Sender);
   /// Picks up the parent's pixels beneath the button and blends the map over them at (0, 0).
   void Paint() override;
+  /// What a screen reader is told: a push button named by its hint (it shows no text), with the
+  /// action "click".
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
   /// With AutoSize only the place is scaled: the picture, and so the size, is not.
   void ChangeScale(int M, int D) override;
   /// While the button has the focus, Space and Enter click it (LythFocusCue.h).

@@ -1,5 +1,7 @@
 #include "lyth/controls/LythCheckBox.h"
 
+#include "lyth/platform/framework/Accessible.h"
+
 #include "lyth/platform/components/Published.h"
 #include "lyth/platform/framework/PublishedControls.h"
 
@@ -30,6 +32,12 @@ void RegisterLythCheckBox() {
     return true;
   }();
   (void)registered;
+}
+
+void TLythCheckBox::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TLythStateControl::GetAccessibleInfo(Info);
+  Info.Role = TAccessibleRole::CheckBox;
+  Info.Actions = {"toggle"};
 }
 
 }  // namespace lyth

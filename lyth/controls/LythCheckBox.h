@@ -20,6 +20,9 @@ class TLythCheckBox : public TLythStateControl {
       "LYTHCHECKBOXCHECKEDRGB", "LYTHCHECKBOXCHECKEDALPHA", "LYTHCHECKBOXUNCHECKEDRGB",
       "LYTHCHECKBOXUNCHECKEDALPHA"};
 
+  /// What a screen reader is told: a check box (see TLythStateControl) with the action "toggle".
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
+
  protected:
   /// Builds the control with other default pictures.
   TLythCheckBox(TComponent* AOwner, const TPictureNames& Pictures);

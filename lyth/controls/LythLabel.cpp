@@ -1,5 +1,7 @@
 #include "lyth/controls/LythLabel.h"
 
+#include "lyth/platform/framework/Accessible.h"
+
 #include "lyth/controls/LythCaptionRules.h"
 #include "lyth/controls/LythPaintGuard.h"
 #include "lyth/controls/LythSizes.h"
@@ -142,6 +144,12 @@ void RegisterLythLabel() {
     return true;
   }();
   (void)registered;
+}
+
+void TLythLabel::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TGraphicControl::GetAccessibleInfo(Info);
+  Info.Role = TAccessibleRole::Label;
+  Info.Name = Caption()->Text();
 }
 
 }  // namespace lyth

@@ -31,6 +31,8 @@ class TLythLabel : public TGraphicControl {
   /// Picks up the parent's pixels beneath the label, draws the caption over them at CaptionOrigin
   /// and shows the result at once (see the class).
   void Paint() override;
+  /// What a screen reader is told: a label named by its caption's text.
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
   /// Scales the place and size, and the caption's font height; the pictures are not scaled.
   void ChangeScale(int M, int D) override;
 

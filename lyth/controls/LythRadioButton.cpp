@@ -1,5 +1,7 @@
 #include "lyth/controls/LythRadioButton.h"
 
+#include "lyth/platform/framework/Accessible.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -91,6 +93,12 @@ void RegisterLythRadioButton() {
     return true;
   }();
   (void)registered;
+}
+
+void TLythRadioButton::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TLythStateControl::GetAccessibleInfo(Info);
+  Info.Role = TAccessibleRole::RadioButton;
+  Info.Actions = {"click"};
 }
 
 }  // namespace lyth

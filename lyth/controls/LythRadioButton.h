@@ -28,6 +28,9 @@ class TLythRadioButton : public TLythStateControl {
   /// Right) or previous (Up, Left) radio button on the same parent that can take it, around the
   /// end, and click it, as a click on it would.
   void KeyDown(Word& Key, TShiftState Shift) override;
+  /// What a screen reader is told: a radio button (see TLythStateControl) with the action
+  /// "click".
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
 
   /// The bitmap resources of the default pictures (in TPictureNames order).
   static constexpr TPictureNames kDefaultPictures = {

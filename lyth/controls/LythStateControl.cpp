@@ -1,5 +1,7 @@
 #include "lyth/controls/LythStateControl.h"
 
+#include "lyth/platform/framework/Accessible.h"
+
 #include <algorithm>
 
 #include "lyth/controls/LythCaptionRules.h"
@@ -110,6 +112,13 @@ char TLythStateControl::Accelerator() const {
 void TLythStateControl::ChangeScale(int M, int D) {
   TGraphicControl::ChangeScale(M, D);
   ScaleCaptionFont(*caption_, M, D);
+}
+
+void TLythStateControl::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TGraphicControl::GetAccessibleInfo(Info);
+  Info.Name = caption_->Text();
+  Info.States.Include(asCheckable);
+  if (checked_) Info.States.Include(asChecked);
 }
 
 }  // namespace lyth

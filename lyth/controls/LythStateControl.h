@@ -32,6 +32,9 @@ class TLythStateControl : public TGraphicControl {
   /// Picks up the parent's pixels beneath the control, then blends the current state's map at
   /// MapPosition and the caption at CaptionPosition over them.
   void Paint() override;
+  /// What a screen reader is told: named by its caption's text, checkable, and checked while
+  /// Checked.
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
   /// Scales the place and size, and the caption's font height; the pictures are not scaled.
   void ChangeScale(int M, int D) override;
   /// The inherited click (TControl::OnClick, unpublished), then the state (ClickState), then the

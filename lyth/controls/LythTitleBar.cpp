@@ -1,5 +1,7 @@
 #include "lyth/controls/LythTitleBar.h"
 
+#include "lyth/platform/framework/Accessible.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -249,6 +251,12 @@ void RegisterLythTitleBar() {
               .Property("Caption", &TLythTitleBar::Caption)
               .Property("MoveObject", &TLythTitleBar::MoveObject, &TLythTitleBar::SetMoveObject),
           {"ShowHint", "Visible", "OnClick", "OnDblClick"});
+}
+
+void TLythTitleBar::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TGraphicControl::GetAccessibleInfo(Info);
+  Info.Role = TAccessibleRole::TitleBar;
+  Info.Name = Caption()->Text();
 }
 
 }  // namespace lyth

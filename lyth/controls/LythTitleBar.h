@@ -148,6 +148,8 @@ class TLythTitleBar : public TGraphicControl {
   /// Picks up the background, gives the bar the control's width (which rebuilds the bar and
   /// queues one more repaint when the width changed), draws the bar, then the caption.
   void Paint() override;
+  /// What a screen reader is told: a title bar named by its caption's text.
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
   /// The inherited handling, then a left press on the band drags MoveObject (see the class).
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   /// Scales the control, then the caption's font height and place and the band's place, height

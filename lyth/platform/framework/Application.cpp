@@ -35,7 +35,20 @@ TApplication::~TApplication() {
   Reset();
 }
 
+void TApplication::SetAccessibilityBridge(std::unique_ptr<TAccessibilityBridge> Bridge) {
+  accessibility_ = std::move(Bridge);
+}
+
+void TApplication::AccessibleTreeMade(TAccessibleTree* Tree) {
+  trees_.push_back(Tree);
+}
+
+void TApplication::AccessibleTreeGone(TAccessibleTree* Tree) {
+  trees_.erase(std::remove(trees_.begin(), trees_.end(), Tree), trees_.end());
+}
+
 void TApplication::Reset() {
+  accessibility_.reset();
   CancelHint();
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
   hintWindow_ = nullptr;
@@ -99,6 +112,7 @@ bool TApplication::HandlePending() {
   bool any = Backend().DispatchEvents(0);
   any = RunTimers() || any;
   any = PaintWindows() || any;
+  if (accessibility_) any = accessibility_->Dispatch() || any;
   return any;
 }
 
@@ -106,10 +120,13 @@ int TApplication::WaitTimeout() {
   std::optional<std::uint64_t> next;
   for (auto& t : {hintShowAt_, hintHideAt_})
     if (t && (!next || *t < *next)) next = t;
-  if (!next) return kIdleWait;
+  int limit = kIdleWait;
+  if (accessibility_ && accessibility_->WaitLimitMs() >= 0)
+    limit = std::min(limit, accessibility_->WaitLimitMs());
+  if (!next) return limit;
   const std::uint64_t now = Backend().NowMs();
   if (*next <= now) return 0;
-  return static_cast<int>(std::min<std::uint64_t>(*next - now, kIdleWait));
+  return static_cast<int>(std::min<std::uint64_t>(*next - now, std::uint64_t(limit)));
 }
 
 bool TApplication::PaintWindows() {
@@ -152,6 +169,7 @@ void TApplication::UnregisterWindow(TWinControl* Window) {
 }
 
 void TApplication::ControlDestroying(TControl* Control) {
+  for (TAccessibleTree* tree : trees_) tree->ControlDestroying(Control);
   if (capture_ == Control) SetCaptureControl(nullptr);
   if (hover_ == Control) hover_ = nullptr;
   if (pressed_ == Control) pressed_ = nullptr;

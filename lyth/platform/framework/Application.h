@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lyth/platform/base/Platform.h"
+#include "lyth/platform/framework/Accessible.h"
 #include "lyth/platform/framework/Control.h"
 #include "lyth/platform/framework/HintWindow.h"
 #include "lyth/platform/framework/WinControl.h"
@@ -17,6 +18,7 @@
 
 namespace lyth {
 
+class TAccessibilityBridge;
 class TDragManager;
 class TForm;
 class TMenuWindow;
@@ -78,6 +80,8 @@ class TApplication : public TComponent {
   THintWindow* HintWindow() const { return hintWindow_; }
   /// True while a hint is shown.
   bool HintShowing() const { return hintShowing_; }
+  /// The control whose hint shows or is about to (nullptr: none).
+  TControl* HintControl() const { return hintControl_; }
   /// Hides the hint; a new one comes only after the mouse enters another control.
   void CancelHint();
 
@@ -98,6 +102,13 @@ class TApplication : public TComponent {
   /// The cursor shape that the window under the mouse shows now.
   TCursor CurrentCursor() const { return cursor_; }
 
+  /// The bridge to an accessibility bus (owned), or nullptr: the loop calls its Dispatch once a
+  /// round and waits no longer than its WaitLimitMs. Installing one frees the one before; the
+  /// bridge goes before the forms when the application is reset or destroyed.
+  void SetAccessibilityBridge(std::unique_ptr<TAccessibilityBridge> Bridge);
+  /// The installed bridge (not owned by the caller), or nullptr.
+  TAccessibilityBridge* AccessibilityBridge() const { return accessibility_.get(); }
+
   /// Frees every form and the hint window and starts afresh (not terminated, hints on, no main
   /// form): for tests and tools that run several sessions in one program.
   void Reset();
@@ -115,6 +126,8 @@ class TApplication : public TComponent {
   void KeyPressed(TWinControl* Window, Word Key, TShiftState Shift);
   void KeyReleased(TWinControl* Window, Word Key, TShiftState Shift);
   void CharTyped(TWinControl* Window, char Key);
+  void AccessibleTreeMade(TAccessibleTree* Tree);
+  void AccessibleTreeGone(TAccessibleTree* Tree);
   /// A control's cursor or the drag changed: show the cursor again.
   void CursorChanged();
   void MenuOpened(TMenuWindow* Window);
@@ -146,6 +159,8 @@ class TApplication : public TComponent {
   THintWindow* hintWindow_ = nullptr;  ///< owned through the component list
   bool hintShowing_ = false;
   TControl* hintControl_ = nullptr;
+  std::unique_ptr<TAccessibilityBridge> accessibility_;
+  std::vector<TAccessibleTree*> trees_;  ///< not owned; each tells when it goes
   std::optional<std::uint64_t> hintShowAt_;
   std::optional<std::uint64_t> hintHideAt_;
 

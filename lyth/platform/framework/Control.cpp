@@ -7,6 +7,7 @@
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/base/Limits.h"
+#include "lyth/platform/framework/Accessible.h"
 #include "lyth/platform/framework/Actions.h"
 #include "lyth/platform/framework/Application.h"
 #include "lyth/platform/framework/DragDrop.h"
@@ -518,6 +519,20 @@ void TControl::SetFocus() {
 bool TControl::ShowsFocusCue() const {
   TForm* form = FormOf(this);
   return form && form != this && form->FocusedControl() == this && form->FocusCues();
+}
+
+void TControl::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  Info.Role = TAccessibleRole::Filler;
+  Info.Name = Caption();
+  Info.Description = Hint();
+  Info.States = {};
+  bool enabled = true;
+  for (const TControl* c = this; c; c = c->Parent()) enabled = enabled && c->Enabled();
+  if (enabled) Info.States.Include(asEnabled).Include(asSensitive);
+  if (Visible()) Info.States.Include(asVisible);
+  if (Showing()) Info.States.Include(asShowing);
+  if (CanFocus() && (TabStop() || Parent())) Info.States.Include(asFocusable);
+  if (Focused()) Info.States.Include(asFocused);
 }
 
 void TControl::DoEnter() {}

@@ -18,6 +18,7 @@
 namespace lyth {
 
 class TWinControl;
+struct TAccessibleInfo;
 
 /// Where a control is kept in its parent's client area: not aligned, along an edge (taking the
 /// whole width or height there) or filling what the other aligned controls leave.
@@ -303,6 +304,12 @@ class TControl : public TComponent {
   virtual char Accelerator() const;
   /// Alt with the mnemonic was pressed: the base gives the control the focus and clicks it.
   virtual void AcceleratorPressed();
+
+  /// What a screen reader is told of the control (Accessible.h): the base gives the role Filler,
+  /// the framework's Caption as name, the Hint as description and the states every control has
+  /// (enabled, sensitive, visible, showing, focusable, focused); a control that draws text or
+  /// acts on a click says more.
+  virtual void GetAccessibleInfo(TAccessibleInfo& Info) const;
 
   /// Mouse handling: the platform calls these with control pixels; the inherited ones raise the
   /// events. Click runs on a left-button release inside the control that was pressed.

@@ -5,6 +5,7 @@
 #include "lyth/platform/base/Platform.h"
 #include "lyth/platform/components/FormReader.h"
 #include "lyth/platform/components/Published.h"
+#include "lyth/platform/framework/Accessible.h"
 #include "lyth/platform/graphics/Resources.h"
 
 namespace lyth {
@@ -94,6 +95,13 @@ void TForm::SetBorderStyle(TFormBorderStyle Value) {
 void TForm::Close() {
   SetVisible(false);
   if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TCustomControl::GetAccessibleInfo(Info);
+  Info.Role = TAccessibleRole::Frame;
+  Info.States.Exclude(asFocusable);
+  if (Showing()) Info.States.Include(asActive);
 }
 
 void TForm::CloseRequested() {

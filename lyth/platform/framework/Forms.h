@@ -54,6 +54,8 @@ class TForm : public TCustomControl {
 
   /// Hides the form; closing the main form ends the application.
   void Close();
+  /// As a window's, with the role Frame, its title as name, and active while shown.
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
 
   /// Fills the client area with Color.
   void Paint() override;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "lyth/platform/framework/Accessible.h"
+
 #include "lyth/platform/base/Limits.h"
 
 #include "lyth/platform/framework/DragDrop.h"
@@ -543,6 +545,12 @@ void TWinControl::DoEnter() {
 
 void TWinControl::DoExit() {
   if (OnExit) OnExit(this);
+}
+
+void TWinControl::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TControl::GetAccessibleInfo(Info);
+  Info.Role = TAccessibleRole::Panel;
+  if (!TabStop()) Info.States.Exclude(asFocusable);
 }
 
 bool TWinControl::CanFocus() const {

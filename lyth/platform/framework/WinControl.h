@@ -174,6 +174,8 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   void KeyUp(Word& Key, TShiftState Shift) override;
   /// Raises OnKeyPress.
   void KeyPress(char& Key) override;
+  /// As a control's, with the role Panel.
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
 
   /// Scales the window and then its children (alignment waits until all are scaled).
   void ChangeScale(int M, int D) override;
