@@ -120,7 +120,7 @@ std::string DecodeError(const Bytes& b, const std::string& source) {
 
 // Top-down TBitmap-layout pixels with a distinct byte everywhere but the row padding.
 Bytes Pattern(int width, int height, TPixelFormat format) {
-  const std::ptrdiff_t stride = BmpRowStride(width, format);
+  const std::ptrdiff_t stride = RowStrideOf(width, format);
   const int used = width * (format == pf8bit ? 1 : format == pf24bit ? 3 : 4);
   Bytes bits(std::size_t(stride * height), 0);
   for (int y = 0; y < height; ++y)
@@ -134,18 +134,6 @@ std::array<TRGBQuad, 256> TestPalette() {
   return p;
 }
 
-TEST(BmpRowStride, PadsRowsToFourBytes) {
-  struct Case {
-    int width;
-    TPixelFormat format;
-    std::ptrdiff_t stride;
-  } cases[] = {{0, pf24bit, 0},  {1, pf24bit, 4},  {2, pf24bit, 8},    {3, pf24bit, 12},
-               {5, pf24bit, 16}, {1, pf8bit, 4},   {4, pf8bit, 4},     {5, pf8bit, 8},
-               {1, pf32bit, 4},  {7, pf32bit, 28}, {56, pf24bit, 168}, {25, pf24bit, 76}};
-  for (const Case& c : cases)
-    EXPECT_EQ(BmpRowStride(c.width, c.format), c.stride) << c.width << " format " << c.format;
-}
-
 // Encoding and decoding returns the same pixels for every format and awkward widths.
 TEST(BmpCodec, RoundTripsEveryFormatAndWidth) {
   const auto palette = TestPalette();
@@ -156,7 +144,7 @@ TEST(BmpCodec, RoundTripsEveryFormatAndWidth) {
                      std::to_string(height));
         const Bytes bits = Pattern(width, height, format);
         const Bytes file = EncodeBmp(width, height, format, palette, bits.data());
-        const std::ptrdiff_t stride = BmpRowStride(width, format);
+        const std::ptrdiff_t stride = RowStrideOf(width, format);
         const std::size_t paletteBytes = format == pf8bit ? 1024 : 0;
         ASSERT_EQ(file.size(), 54 + paletteBytes + std::size_t(stride * height));
         // Stored bottom-up: the file's first row is the picture's last.
@@ -225,7 +213,7 @@ TEST(BmpCodec, TopDownAndBottomUpGiveTheSameRows) {
     f.Height = -3;
     const TDecodedBmp down = Decode(Build(f));
     ASSERT_EQ(down.Height, 3);
-    const std::size_t row = std::size_t(BmpRowStride(5, up.Format));
+    const std::size_t row = std::size_t(RowStrideOf(5, up.Format));
     // Both files hold the same bytes in the same order, so rows come out reversed.
     for (int y = 0; y < 3; ++y)
       EXPECT_EQ(0, std::memcmp(up.Bits.data() + y * row, down.Bits.data() + (2 - y) * row, row));
@@ -442,7 +430,7 @@ TEST(BmpCodec, SurvivesDamagedHeaders) {
       bad[at] = value;
       try {
         const TDecodedBmp d = Decode(bad);
-        EXPECT_EQ(d.Bits.size(), std::size_t(BmpRowStride(d.Width, d.Format) * d.Height))
+        EXPECT_EQ(d.Bits.size(), std::size_t(RowStrideOf(d.Width, d.Format) * d.Height))
             << "byte " << at << " = " << int(value);
       } catch (const EInvalidGraphic&) {
       }

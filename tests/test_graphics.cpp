@@ -149,6 +149,32 @@ struct ClippedCanvas {
 
 }  // namespace
 
+// The row stride of every format: the row's bits rounded up to whole 32-bit words, as a bitmap
+// of that width and format has it.
+TEST(PixelFormat, RowStrideOfPadsRowsToFourBytes) {
+  static_assert(RowStrideOf(5, pf24bit) == 16, "usable in constant expressions");
+  struct Case {
+    int width;
+    TPixelFormat format;
+    std::ptrdiff_t stride;
+  } cases[] = {{0, pf24bit, 0},  {1, pf24bit, 4},     {2, pf24bit, 8},    {3, pf24bit, 12},
+               {5, pf24bit, 16}, {1, pf8bit, 4},      {4, pf8bit, 4},     {5, pf8bit, 8},
+               {1, pf32bit, 4},  {7, pf32bit, 28},    {56, pf24bit, 168}, {25, pf24bit, 76},
+               {-1, pf24bit, 0}, {INT_MIN, pf8bit, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(RowStrideOf(c.width, c.format), c.stride) << c.width << " format " << c.format;
+    if (c.width < 0) continue;
+    TBitmap b;
+    b.SetPixelFormat(c.format);
+    b.SetSize(c.width, 2);
+    EXPECT_EQ(b.RowStride(), c.stride) << c.width << " format " << c.format;
+  }
+  // Past the bitmaps' byte limit the rule still holds (no overflow at the int limit).
+  EXPECT_EQ(RowStrideOf(INT_MAX, pf32bit), std::ptrdiff_t(INT_MAX) * 4);
+  EXPECT_EQ(RowStrideOf(INT_MAX, pf24bit), (std::ptrdiff_t(INT_MAX) * 24 + 31) / 32 * 4);
+  EXPECT_EQ(RowStrideOf(INT_MAX, pf8bit), std::ptrdiff_t(INT_MAX) + 1);
+}
+
 TEST(Bitmap, RowsArePaddedToFourBytesBlueGreenRed) {
   auto bOwner = MakeBitmap(5, 3, RGB(10, 20, 30));
   TBitmap& b = *bOwner;

@@ -53,7 +53,7 @@ std::ptrdiff_t CheckedStride(int width, int height, TPixelFormat format) {
   if (width < 0 || height < 0)
     throw EInvalidGraphic("invalid bitmap size " + std::to_string(width) + " x " +
                           std::to_string(height));
-  const std::ptrdiff_t stride = BmpRowStride(width, format);
+  const std::ptrdiff_t stride = RowStrideOf(width, format);
   if (height > 0 && static_cast<std::size_t>(stride) > kMaxBitmapBytes / height)
     throw EInvalidGraphic("bitmap too large (" + std::to_string(width) + " x " +
                           std::to_string(height) + ")");
@@ -262,7 +262,7 @@ void TBitmap::LoadFromBytes(const Byte* Data, std::size_t Size, const std::strin
   width_ = d.Width;
   height_ = d.Height;
   format_ = d.Format;
-  stride_ = BmpRowStride(d.Width, d.Format);
+  stride_ = RowStrideOf(d.Width, d.Format);
   bits_.assign(d.Bits.begin(), d.Bits.end());
   if (d.Format == pf8bit)
     Palette() = d.Palette;

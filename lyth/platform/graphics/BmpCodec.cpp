@@ -86,6 +86,8 @@ std::string Hex(DWORD v) {
   return s.str();
 }
 
+// The bytes of a row of a file's pixel array at any depth (1 to 32 bits), padded to 32 bits: the
+// rule of the bitmap's rows in memory (RowStrideOf), for the file's depths and 32-bit widths.
 std::uint64_t RowBytes(std::uint64_t Width, unsigned Bits) {
   return ((Width * Bits + 31) / 32) * 4;
 }
@@ -213,7 +215,7 @@ void ReadRows(const TBmpHeader& hd, const Byte* Data, std::size_t Size, std::uin
 
   const unsigned bits = hd.Bits;
   const std::uint64_t srcRow = RowBytes(std::uint64_t(hd.Width), bits);
-  const std::uint64_t outRow = RowBytes(std::uint64_t(hd.Width), bits <= 8 ? 8 : bits);
+  const std::uint64_t outRow = std::uint64_t(RowStrideOf(out.Width, out.Format));
   const std::uint64_t need = srcRow * std::uint64_t(hd.Height);
   const std::uint64_t have = Size - hd.OffBits;
   if (have < need)
@@ -242,11 +244,6 @@ void ReadRows(const TBmpHeader& hd, const Byte* Data, std::size_t Size, std::uin
 }
 
 }  // namespace
-
-std::ptrdiff_t BmpRowStride(int Width, TPixelFormat Format) {
-  if (Width <= 0) return 0;
-  return static_cast<std::ptrdiff_t>(RowBytes(std::uint64_t(Width), BitsPerPixel(Format)));
-}
 
 TDecodedBmp DecodeBmp(const Byte* Data, std::size_t Size, const std::string& SourceName) {
   if (Data == nullptr) Size = 0;

@@ -16,7 +16,7 @@ struct TDecodedBmp {
   int Height = 0;
   TPixelFormat Format = pf24bit;
   std::array<TRGBQuad, 256> Palette{};
-  // Rows top-down, each padded to 4 bytes (the TBitmap layout for Format).
+  // Rows top-down, RowStrideOf(Width, Format) bytes apart (the TBitmap layout).
   std::vector<Byte> Bits;
 };
 
@@ -24,12 +24,9 @@ struct TDecodedBmp {
 // bitmap, truncated, negative or impossibly large size, unsupported depth or compression.
 TDecodedBmp DecodeBmp(const Byte* Data, std::size_t Size, const std::string& SourceName);
 
-// Encodes width x height pixels of the given format (rows top-down, 4-byte padded) as a BMP
+// Encodes width x height pixels of the given format (rows top-down, RowStrideOf apart) as a BMP
 // file image: bottom-up rows, uncompressed, with a palette for pf8bit.
 std::vector<Byte> EncodeBmp(int Width, int Height, TPixelFormat Format,
                             const std::array<TRGBQuad, 256>& Palette, const Byte* Bits);
-
-// Row stride of the TBitmap layout.
-std::ptrdiff_t BmpRowStride(int Width, TPixelFormat Format);
 
 }  // namespace lyth
