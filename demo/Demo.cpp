@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "demo/Main.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
     return Run();
   } catch (const EPlatformError& e) {
     std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: out of memory\n", name);
     return 1;
   }
 }

@@ -361,6 +361,47 @@ TEST_F(LythPreview, HostilePictureReferencesEndInOneLineErrors) {
   EXPECT_EQ(r.Err, "");
 }
 
+// The largest window and the largest screen the tool renders cost about twice their pixels:
+// the window's surface and the backend's copy of it, the virtual screen's desktop and the screen
+// composed over it; the picture is written from the backend's pixels. Under a ceiling of 768 MiB
+// of address space both render (the old tool copied the pixels twice more and ran out of memory).
+TEST_F(LythPreview, TheLargestWindowAndScreenRenderWithinTwiceTheirPixels) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than the ceiling";
+#endif
+  const std::string window = Write("window.lfm",
+                                   "object F: TForm\n  BorderStyle = bsNone\n  ClientWidth = 9458\n"
+                                   "  ClientHeight = 9458\nend\n");
+  const std::string small = Write("small.lfm", "object F: TForm\nend\n");
+  struct TCase {
+    const char* Name;
+    std::string Arguments;
+    int Width, Height;
+  };
+  const TCase cases[] = {
+      {"a window of 9458 x 9458", "'" + window + "'", 9458, 9458},
+      {"a screen of 9000 x 9000", "'" + small + "' --size 9000x9000", 9000, 9000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TProgramResult r =
+        Run("/bin/sh", {"-c", "ulimit -v 786432; exec " + std::string(LYTH_PREVIEW_PROGRAM) + " " +
+                                  c.Arguments + " -o '" + File("big.png") + "'"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    // The size from the PNG's header: width and height, big-endian, at bytes 16 and 20.
+    const std::string png = ReadFileText(File("big.png"));
+    ASSERT_GE(png.size(), 24u);
+    const auto word = [&](std::size_t at) {
+      return int(std::uint8_t(png[at])) << 24 | int(std::uint8_t(png[at + 1])) << 16 |
+             int(std::uint8_t(png[at + 2])) << 8 | int(std::uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(word(16), c.Width);
+    EXPECT_EQ(word(20), c.Height);
+    std::filesystem::remove(File("big.png"));
+  }
+}
+
 // The hostile forms of every kind, read by lyth-preview and by a program that reads the form at
 // run time, under a memory ceiling of 2 GiB (not with AddressSanitizer, whose shadow memory
 // takes more address space than that): each ends in one line naming the place, status 1. The

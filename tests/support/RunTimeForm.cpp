@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "lyth/controls/LythComponents.h"
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
     Application->RunUntilIdle();
   } catch (const EPlatformError& e) {
     std::cerr << e.what() << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "out of memory\n";
     return 1;
   }
   return 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ int Usage(const std::string& Reason) {
 }
 
 int Render(const TPreviewOptions& Options) {
-  RenderForm(Options, std::cerr).Save(Options.Output);
+  RenderForm(Options, std::cerr);
   return 0;
 }
 
@@ -72,6 +73,11 @@ int main(int argc, char** argv) {
   } catch (const EPlatformError& e) {
     std::cerr << (dynamic_cast<const EFormError*>(&e) ? "" : "lyth-preview: ") << DescribeError(e)
               << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    // The pixel budget keeps the pictures within its limit; a lower limit on the process's
+    // memory (ulimit -v) can still be reached first.
+    std::cerr << "lyth-preview: out of memory\n";
     return 1;
   }
 }

@@ -88,7 +88,7 @@ TRect Union(const TRect& A, const TRect& B) {
 
 }  // namespace
 
-TPicture RenderForm(const TPreviewOptions& Options, std::ostream& Notes) {
+void RenderForm(const TPreviewOptions& Options, std::ostream& Notes) {
   THeadlessSession session(Options.ScreenWidth, Options.ScreenHeight);
   THeadlessBackend& headless = session.Headless();
   // Read with the backend in place: a plain TForm's text is read once into a scratch form.
@@ -126,16 +126,14 @@ TPicture RenderForm(const TPreviewOptions& Options, std::ostream& Notes) {
             << ": no hint balloon (the control has no Hint, or ShowHint is off)\n";
   }
 
-  TPicture picture;
+  TPixelView pixels;
   if (Options.ScreenSized || hinted) {
-    int w = 0, h = 0;
-    const std::vector<std::uint8_t> screen = headless.CaptureScreen(w, h);
-    picture = Options.ScreenSized ? TPicture(screen, w, h, {0, 0, w, h})
-                                  : TPicture(screen, w, h, Union(window, balloon));
+    const TPixelView screen = headless.ScreenPixels();
+    pixels = Options.ScreenSized ? screen : CutView(screen, Union(window, balloon));
   } else {
-    picture = TPicture(headless.PresentedPixels(form->NativeWindow()));
+    pixels = headless.PresentedPixels(form->NativeWindow());
   }
-  return picture.Zoomed(Options.Zoom);
+  SavePicture(pixels, Options.Zoom, Options.Output);
 }
 
 }  // namespace lyth::preview

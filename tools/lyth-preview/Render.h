@@ -15,9 +15,10 @@ namespace lyth::preview {
 // Options.Clicks in turn at its centre (with a pause longer than a double click after each), and
 // with Options.Hover rests the pointer on that control's centre past the hint pause. The picture is
 // the whole screen when the size was given, else the screen around the window and the balloon with
-// a hover, else the window's own pixels; then zoomed. Raises EFormError for the form,
-// EPlatformError for a name that is no showing control of the form; notes (a control without a
-// hint) go to Notes.
-TPicture RenderForm(const TPreviewOptions& Options, std::ostream& Notes);
+// a hover, else the window's own pixels; it is zoomed and saved to Options.Output straight from
+// the backend's pixels (SavePicture). Raises EFormError for the form, EPlatformError for a name
+// that is no showing control of the form and for a picture that cannot be written; notes (a
+// control without a hint) go to Notes.
+void RenderForm(const TPreviewOptions& Options, std::ostream& Notes);
 
 }  // namespace lyth::preview

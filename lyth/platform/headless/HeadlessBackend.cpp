@@ -330,9 +330,13 @@ std::vector<std::uint8_t> THeadlessBackend::CaptureScreen(int& Width, int& Heigh
   return composed_;
 }
 
-void THeadlessBackend::SnapshotScreen(const std::string& FileName) {
+TPixelView THeadlessBackend::ScreenPixels() {
   Compose();
-  SavePng(ViewOf(composed_, width_, height_), FileName);
+  return ViewOf(composed_, width_, height_);
+}
+
+void THeadlessBackend::SnapshotScreen(const std::string& FileName) {
+  SavePng(ScreenPixels(), FileName);
 }
 
 void THeadlessBackend::SnapshotWindow(TNativeWindow* Window, const std::string& FileName) {

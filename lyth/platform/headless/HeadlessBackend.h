@@ -104,6 +104,9 @@ class THeadlessBackend final : public TBackend {
   TColor ScreenPixel(int X, int Y);
   /// A copy of what the user sees.
   std::vector<std::uint8_t> CaptureScreen(int& Width, int& Height);
+  /// What the user sees, owned by the backend: valid until the next change of the screen or its
+  /// windows.
+  TPixelView ScreenPixels();
   /// Writes the screen as a PNG file (SavePng; its errors).
   void SnapshotScreen(const std::string& FileName);
   /// The window's client area as last presented.
