@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,10 @@ TEST_F(PixelBudget, ABitmapPastTheBudgetIsRefusedAndStaysAsItWas) {
 // form made is freed again.
 TEST_F(PixelBudget, AFormOfManyLargeControlsEndsAtTheFirstThatDoesNotFit) {
   RegisterLythPanel();
-  // Each 400 x 400 panel holds its surface and its face, 960 000 bytes; a textured 100 x 100
-  // one 30 000 bytes each for the surface, the face and the texture. The budget holds a few.
+  // Each 400 x 400 panel holds its surface and its face, 960 000 bytes, and reserves the two
+  // bands of 64 rows and the corner squares its bevel is worked out on, 153 900 bytes; a
+  // textured 100 x 100 one 30 000 bytes each for the surface, the face and the texture and
+  // 38 700 for the bevel. The budget holds a few.
   struct TCase {
     const char* Name;
     std::string Object;
@@ -124,7 +127,7 @@ TEST_F(PixelBudget, AFormOfManyLargeControlsEndsAtTheFirstThatDoesNotFit) {
     TForm* form = nullptr;
     Application->CreateForm(form);
     {
-      const TBudgetScope scope(3'000'000);
+      const TBudgetScope scope(3'500'000);
       const TFormPictureRules rules{dir + "/f.lfm", false, nullptr};
       TFormReadOptions options;
       options.Pictures = &rules;
@@ -170,6 +173,43 @@ TEST_F(PixelBudget, APanelCostsAboutTwiceItsPixels) {
   const Byte* row = panel->Buffer()->ScanLine(side / 2);
   EXPECT_EQ(row[0], 254);                             // the light ring, opaque
   EXPECT_NE(row[std::size_t(side / 2) * 3], row[0]);  // the face inside
+}
+
+// The pictures a bevel is worked out on are reserved with the size and the bevel width: a wide
+// bevel (half the panel or more) works on two more maps of the panel's size, so that a panel the
+// budget holds with a thin bevel is refused with a wide one where the size or the width is set,
+// never at the paint.
+TEST_F(PixelBudget, ABevelsWorkingPicturesAreReservedWithTheSizeAndTheWidth) {
+  TForm* form = lyth::testing::ShowBorderlessForm(0, 0, 100, 100);
+  Application->RunUntilIdle();
+  const int side = 1000;
+  const std::uint64_t pixels = PictureBytes24(side, side);
+  const TBudgetScope scope(3 * pixels);
+  struct TCase {
+    int Bevel;
+    bool Refused;
+  } const cases[] = {{0, false}, {3, false}, {499, false}, {500, true}, {5000, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("BevelWidth " + std::to_string(c.Bevel));
+    auto panel = std::make_unique<TLythPanel>(form);
+    panel->SetParent(form);
+    panel->SetBevelWidth(c.Bevel);
+    try {
+      panel->SetBounds(0, 0, side, side);
+      EXPECT_FALSE(c.Refused) << "the size was taken";
+    } catch (const EPlatformError& e) {
+      EXPECT_TRUE(c.Refused) << e.what();
+      EXPECT_NE(std::string(e.what()).find("pixel budget exceeded"), std::string::npos);
+      EXPECT_EQ(panel->Width(), 100);
+    }
+    Application->RunUntilIdle();  // paints within what was reserved
+    EXPECT_EQ(panel->Buffer()->Width(), c.Refused ? 100 : side);
+    // At the size, a wide bevel is refused where the width is set, and the width stays.
+    if (!c.Refused) {
+      EXPECT_THROW(panel->SetBevelWidth(side / 2), EPlatformError);
+      EXPECT_EQ(panel->BevelWidth(), c.Bevel);
+    }
+  }
 }
 
 }  // namespace

@@ -35,9 +35,34 @@ TLythPanel::TLythPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
   UpdateBuffer();
 }
 
+namespace {
+
+// Rows of the bevel worked out at a time on the thin-bevel path.
+constexpr int kBandRows = 64;
+
+// A bevel narrower than half the panel: its rings never meet.
+bool ThinBevel(int Width, int Height, int Bevel) {
+  return std::int64_t(Bevel) * 2 < std::min(Width, Height);
+}
+
+// The pictures the face is worked out on besides itself, for a panel of Width x Height: a thin
+// bevel's two corner squares (with their margin) and two bands, a wide bevel's two maps of the
+// panel's size.
+std::uint64_t BevelWorkBytes(int Width, int Height, int Bevel) {
+  if (Bevel <= 0 || Width <= 0 || Height <= 0) return 0;
+  const std::uint64_t w = std::uint64_t(Width), h = std::uint64_t(Height);
+  if (!ThinBevel(Width, Height, Bevel)) return 2 * PictureBytes24(w, h);
+  const std::uint64_t side = std::uint64_t(Bevel) + 2;
+  return 2 * PictureBytes24(std::min(w, side), std::min(h, side)) +
+         2 * PictureBytes24(w, std::min<std::uint64_t>(h, kBandRows));
+}
+
+}  // namespace
+
 std::uint64_t TLythPanel::SizeCost(int Width, int Height) const {
+  const int w = std::max(0, Width), h = std::max(0, Height);
   return TCustomPanel::SizeCost(Width, Height) +
-         PictureBytes24(std::uint64_t(std::max(0, Width)), std::uint64_t(std::max(0, Height)));
+         PictureBytes24(std::uint64_t(w), std::uint64_t(h)) + BevelWorkBytes(w, h, bevelWidth_);
 }
 
 TLythPanel::~TLythPanel() {
@@ -46,7 +71,14 @@ TLythPanel::~TLythPanel() {
 }
 
 void TLythPanel::SetBevelWidth(int Value) {
+  const int old = bevelWidth_;
   bevelWidth_ = Value < 0 ? 0 : Value;
+  try {
+    SizeCostChanged();  // the pictures the new bevel is worked out on
+  } catch (...) {
+    bevelWidth_ = old;
+    throw;
+  }
   UpdateBuffer();
   Invalidate();
 }
@@ -79,9 +111,6 @@ void TLythPanel::DrawFrame(TBitmap* Bitmap, int Left, int Top, int Right, int Bo
 
 namespace {
 
-// Rows of the bevel worked out at a time on the thin-bevel path.
-constexpr int kBandRows = 64;
-
 // The grey of ring e of a bevel Bevel wide: opaque at the edge, fading linearly inwards.
 Byte RingGrey(int e, int Bevel) {
   return Byte(255 - int(std::int64_t(e) * 256 / Bevel));
@@ -94,6 +123,22 @@ struct TCornerSquare {
   TBitmap Pixels;
   int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;  // the square, in the copy
 };
+
+// SmoothRect over columns X1..X2 and rows Y1..Y2 of Map, a row at a time as SmoothRect works
+// (each row reads the one above as just smoothed and the one below as it was), so that only the
+// row being smoothed is kept to tell whether any pixel changed.
+bool SmoothChanged(TBitmap& Map, int X1, int Y1, int X2, int Y2, std::vector<Byte>& Row) {
+  const int top = std::max(Y1, 1), bottom = std::min(Y2, Map.Height() - 2);
+  const std::size_t rowBytes = std::size_t(Map.Width()) * 3;
+  Row.resize(rowBytes);
+  bool changed = false;
+  for (int y = top; y <= bottom; ++y) {
+    std::memcpy(Row.data(), Map.ScanLine(y), rowBytes);
+    SmoothRect(&Map, X1, y, X2, y);
+    changed = changed || std::memcmp(Row.data(), Map.ScanLine(y), rowBytes) != 0;
+  }
+  return changed;
+}
 
 }  // namespace
 
@@ -119,7 +164,7 @@ void TLythPanel::UpdateBuffer() {
   }
   if (bevelWidth_ == 0) return;
   const int bevel = bevelWidth_;
-  if (std::int64_t(bevel) * 2 < std::min(width, height))
+  if (ThinBevel(width, height, bevel))
     BlendThinBevel(width, height, bevel);
   else
     BlendWideBevel(width, height, bevel);
@@ -153,6 +198,7 @@ void TLythPanel::BlendThinBevel(int width, int height, int bevel) {
     q.Left = std::max(0, c[0] - 1);
     q.Top = std::max(0, c[1] - 1);
     const int right = std::min(width - 1, c[2] + 1), bottom = std::min(height - 1, c[3] + 1);
+    q.Pixels.SetChargedToOwner(true);  // reserved with the panel's size
     q.Pixels.SetPixelFormat(pf24bit);
     q.Pixels.SetSize(right - q.Left + 1, bottom - q.Top + 1);
     for (int y = q.Top; y <= bottom; ++y) {
@@ -170,26 +216,18 @@ void TLythPanel::BlendThinBevel(int width, int height, int bevel) {
   }
   // A round of the two passes that changes nothing ends the smoothing: every later round would
   // start from the same pixels and change nothing either.
-  std::vector<Byte> before;
+  std::vector<Byte> row;
   for (int i = 0; i < bevel / 2; ++i) {
     bool changed = false;
-    for (TCornerSquare& q : squares) {
-      const TBitmap& b = q.Pixels;
-      const std::size_t rowBytes = std::size_t(b.Width()) * 3;
-      before.resize(rowBytes * std::size_t(b.Height()));
-      for (int y = 0; y < b.Height(); ++y)
-        std::memcpy(before.data() + rowBytes * std::size_t(y), b.ScanLine(y), rowBytes);
-      SmoothRect(&q.Pixels, q.X1, q.Y1, q.X2, q.Y2);
-      for (int y = 0; y < b.Height() && !changed; ++y)
-        changed =
-            std::memcmp(before.data() + rowBytes * std::size_t(y), b.ScanLine(y), rowBytes) != 0;
-    }
+    for (TCornerSquare& q : squares)
+      changed = SmoothChanged(q.Pixels, q.X1, q.Y1, q.X2, q.Y2, row) || changed;
     if (!changed) break;
   }
-  std::vector<Byte>().swap(before);
 
   TBitmap colourBand;
   TBitmap alphaBand;
+  colourBand.SetChargedToOwner(true);
+  alphaBand.SetChargedToOwner(true);
   colourBand.SetPixelFormat(pf24bit);
   alphaBand.SetPixelFormat(pf24bit);
   for (int top = 0; top < height; top += kBandRows) {
@@ -223,6 +261,8 @@ void TLythPanel::BlendThinBevel(int width, int height, int bevel) {
 void TLythPanel::BlendWideBevel(int width, int height, int bevel) {
   TBitmap colourBevel;
   TBitmap alphaBevel;
+  colourBevel.SetChargedToOwner(true);  // both reserved with the panel's size
+  alphaBevel.SetChargedToOwner(true);
   colourBevel.SetPixelFormat(pf24bit);
   alphaBevel.SetPixelFormat(pf24bit);
   colourBevel.SetSize(width, height);
@@ -242,28 +282,12 @@ void TLythPanel::BlendWideBevel(int width, int height, int bevel) {
   }
   // Soften the two corners where the light sides meet the dark ones; as on the thin path, a
   // round that changes nothing ends the smoothing (a wide bevel reaches that within some hundred
-  // rounds). SmoothRect changes nothing outside its square, so only the squares are compared.
-  const int squares[2][4] = {{width - bevel, 0, width - 1, bevel - 1},
-                             {0, height - bevel, bevel - 1, height - 1}};
-  std::vector<Byte> before;
-  const auto copySquares = [&](std::vector<Byte>& to) {
-    to.clear();
-    for (const auto& q : squares) {
-      const int x1 = std::max(0, q[0]), x2 = std::min(width - 1, q[2]);
-      const int y1 = std::max(0, q[1]), y2 = std::min(height - 1, q[3]);
-      for (int y = y1; y <= y2 && x1 <= x2; ++y) {
-        const Byte* row = colourBevel.ScanLine(y) + std::size_t(x1) * 3;
-        to.insert(to.end(), row, row + std::size_t(x2 - x1 + 1) * 3);
-      }
-    }
-  };
-  std::vector<Byte> after;
+  // rounds).
+  std::vector<Byte> row;
   for (int i = 0; i < bevel / 2; ++i) {
-    copySquares(before);
-    SmoothRect(&colourBevel, width - bevel, 0, width - 1, bevel - 1);
-    SmoothRect(&colourBevel, 0, height - bevel, bevel - 1, height - 1);
-    copySquares(after);
-    if (after == before) break;
+    bool changed = SmoothChanged(colourBevel, width - bevel, 0, width - 1, bevel - 1, row);
+    changed = SmoothChanged(colourBevel, 0, height - bevel, bevel - 1, height - 1, row) || changed;
+    if (!changed) break;
   }
   BlendMaps(&colourBevel, 0, 0, Word(width), Word(height), &alphaBevel, 0, 0, buffer_->Canvas(), 0,
             0);

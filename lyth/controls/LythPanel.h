@@ -66,8 +66,10 @@ class TLythPanel : public TCustomPanel {
   TBitmap* Buffer() const { return buffer_.get(); }
 
  protected:
-  /// The window's and the cached face's pixels: the face is reserved with the size, so that a
-  /// size the budget cannot hold is refused where it is set rather than at the first paint.
+  /// The window's and the cached face's pixels and the pictures the face is worked out on (a
+  /// thin bevel's corner squares and bands, a wide bevel's two maps of the panel's size): all
+  /// reserved with the size and the bevel width, so that what the budget cannot hold is refused
+  /// where it is set rather than at the first paint.
   std::uint64_t SizeCost(int Width, int Height) const override;
 
  private:
