@@ -402,6 +402,36 @@ TEST_F(LythPreview, TheLargestWindowAndScreenRenderWithinTwiceTheirPixels) {
   }
 }
 
+// A picture file of 243 MB is held once while the form is read and decoded straight into the
+// texture's pixels: two copies fit under a ceiling of 768 MiB of address space (the old reader
+// decoded into a picture of its own and copied it into the bitmap, and ran out of memory).
+TEST_F(LythPreview, APictureFileIsDecodedStraightIntoItsBitmap) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than the ceiling";
+#endif
+  {
+    // A 24-bit BMP of 9000 x 9000, its pixels zeros (a sparse file).
+    const int side = 9000;
+    const std::uint32_t pixels = std::uint32_t(side) * 3 * side, size = 54 + pixels;
+    std::string header = "BM";
+    const auto put = [&](std::uint32_t v, int bytes) {
+      for (int k = 0; k < bytes; ++k) header += char((v >> (8 * k)) & 0xFF);
+    };
+    put(size, 4), put(0, 4), put(54, 4), put(40, 4), put(side, 4), put(side, 4), put(1, 2);
+    put(24, 2), put(0, 4), put(pixels, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    Write("big.bmp", header);
+    std::filesystem::resize_file(File("big.bmp"), size);
+  }
+  const std::string form =
+      Write("big.lfm",
+            "object F: TForm\n  object P: TLythPanel\n    Texture.Data = {@big.bmp}\n  end\nend\n");
+  const TProgramResult r =
+      Run("/bin/sh", {"-c", "ulimit -v 786432; exec " + std::string(LYTH_PREVIEW_PROGRAM) + " '" +
+                                form + "' -o '" + File("out.png") + "'"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+}
+
 // The hostile forms of every kind, read by lyth-preview and by a program that reads the form at
 // run time, under a memory ceiling of 2 GiB (not with AddressSanitizer, whose shadow memory
 // takes more address space than that): each ends in one line naming the place, status 1. The

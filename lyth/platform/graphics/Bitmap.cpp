@@ -257,13 +257,22 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
 }
 
 void TBitmap::LoadFromBytes(const Byte* Data, std::size_t Size, const std::string& SourceName) {
-  TDecodedBmp d = DecodeBmp(Data, Size, SourceName);
-  Charge(d.Bits.size());
+  // The rows are decoded straight into pixels of their own, held against the budget beside the
+  // old ones until they replace them; a refused or broken picture leaves the bitmap as it was.
+  decltype(bits_) bits;
+  TPixelCharge pending;
+  const TDecodedBmp d = DecodeBmp(Data, Size, SourceName, [&](std::size_t Bytes) {
+    if (!chargedToOwner_) pending.Set(Bytes, "a bitmap of " + DescribeBytes(Bytes));
+    bits.resize(Bytes);
+    return bits.data();
+  });
+  pending.Set(0, std::string());
+  Charge(bits.size());  // fits: the pending share was at least the growth
   width_ = d.Width;
   height_ = d.Height;
   format_ = d.Format;
   stride_ = RowStrideOf(d.Width, d.Format);
-  bits_.assign(d.Bits.begin(), d.Bits.end());
+  bits_.swap(bits);
   if (d.Format == pf8bit)
     Palette() = d.Palette;
   else

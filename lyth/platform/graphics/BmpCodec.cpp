@@ -204,7 +204,7 @@ std::uint64_t ReadPalette(const TBmpHeader& hd, const Byte* Data, std::size_t Si
 // Checks that the pixel array lies after the palette and inside the file, then copies its rows
 // top-down into the TBitmap layout, unpacking 1- and 4-bit pixels to one byte each.
 void ReadRows(const TBmpHeader& hd, const Byte* Data, std::size_t Size, std::uint64_t PaletteEnd,
-              const std::string& src, TDecodedBmp& out) {
+              const std::string& src, TDecodedBmp& out, const TBmpPixels& Pixels) {
   if (hd.OffBits > Size)
     Fail(src, "pixel data offset " + std::to_string(hd.OffBits) + " lies outside the file (" +
                   std::to_string(Size) + " bytes)");
@@ -224,12 +224,14 @@ void ReadRows(const TBmpHeader& hd, const Byte* Data, std::size_t Size, std::uin
 
   if (out.Width == 0 || out.Height == 0) return;
 
-  out.Bits.assign(static_cast<std::size_t>(outRow * std::uint64_t(hd.Height)), 0);
+  const std::size_t outBytes = static_cast<std::size_t>(outRow * std::uint64_t(hd.Height));
+  Byte* const to = Pixels(outBytes);
+  std::memset(to, 0, outBytes);  // the rows' padding
   const Byte* pixels = Data + hd.OffBits;
   for (int y = 0; y < out.Height; ++y) {
     const int fileRow = hd.TopDown ? y : out.Height - 1 - y;
     const Byte* s = pixels + std::uint64_t(fileRow) * srcRow;
-    Byte* d = out.Bits.data() + std::uint64_t(y) * outRow;
+    Byte* d = to + std::uint64_t(y) * outRow;
     if (bits >= 8) {
       std::memcpy(d, s, static_cast<std::size_t>(std::uint64_t(hd.Width) * (bits / 8)));
     } else {
@@ -246,6 +248,17 @@ void ReadRows(const TBmpHeader& hd, const Byte* Data, std::size_t Size, std::uin
 }  // namespace
 
 TDecodedBmp DecodeBmp(const Byte* Data, std::size_t Size, const std::string& SourceName) {
+  std::vector<Byte> bits;
+  TDecodedBmp out = DecodeBmp(Data, Size, SourceName, [&](std::size_t Bytes) {
+    bits.resize(Bytes);
+    return bits.data();
+  });
+  out.Bits = std::move(bits);
+  return out;
+}
+
+TDecodedBmp DecodeBmp(const Byte* Data, std::size_t Size, const std::string& SourceName,
+                      const TBmpPixels& Pixels) {
   if (Data == nullptr) Size = 0;
   const TBmpHeader hd = ReadHeader(Data, Size, SourceName);
   TDecodedBmp out;
@@ -253,7 +266,7 @@ TDecodedBmp DecodeBmp(const Byte* Data, std::size_t Size, const std::string& Sou
   out.Height = static_cast<int>(hd.Height);
   out.Format = hd.Bits <= 8 ? pf8bit : hd.Bits == 24 ? pf24bit : pf32bit;
   const std::uint64_t paletteEnd = ReadPalette(hd, Data, Size, SourceName, out.Palette);
-  ReadRows(hd, Data, Size, paletteEnd, SourceName, out);
+  ReadRows(hd, Data, Size, paletteEnd, SourceName, out, Pixels);
   return out;
 }
 
