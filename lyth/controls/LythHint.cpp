@@ -283,6 +283,13 @@ void TLythHintWindow::ShowBalloon(const std::string& AHint) {
   hintRect_.Bottom = hintRect_.Top + hintHeight_ - 1;
   FitToScreen();
   ShowWindow(Handle(), SW_HIDE);
+  if (ComposedTranslucency()) {
+    // The window system lays the balloon over whatever lies beneath: nothing to capture.
+    background_->SetSize(0, 0);
+    SetWindowPos(Handle(), HWND_TOPMOST, hintRect_.Left, hintRect_.Top, hintWidth_, hintHeight_,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    return;
+  }
   GrabScreen(background_.get(), hintRect_);
   SetWindowPos(Handle(), HWND_TOPMOST, hintRect_.Left, hintRect_.Top, hintWidth_, hintHeight_,
                SWP_SHOWWINDOW | SWP_NOACTIVATE);
@@ -295,9 +302,10 @@ void TLythHintWindow::Paint() {
     THintWindow::Paint();
     return;
   }
-  // Always from the capture again: the balloon never blends over its own earlier output.
+  // Always from the capture again (composed: from the black or white the paint starts from): the
+  // balloon never blends over its own earlier output.
   TCanvas* canvas = Canvas();
-  canvas->Draw(0, 0, background_.get());
+  if (!ComposedTranslucency()) canvas->Draw(0, 0, background_.get());
   TLythHintFrame* frame = hint->Frame();
   frame->Paint(canvas);
   hint->Caption()->Draw(canvas, frame->CaptionLeft, frame->CaptionTop);

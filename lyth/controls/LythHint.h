@@ -133,7 +133,10 @@ class TLythHint : public TComponent {
 /// The application's hint window while a TLythHint is installed. ActivateHint places the balloon
 /// at the mouse cursor (above it, or 32 pixels below when there is no room), captures the screen
 /// beneath, shows itself topmost without activation and draws the capture; Paint draws the capture
-/// again, then frame and caption over it, so that repeated paints give the same pixels.
+/// again, then frame and caption over it, so that repeated paints give the same pixels. Where the
+/// window system composes (ComposedTranslucency) nothing is captured: Paint draws frame and
+/// caption over the black or white its paint starts from, and the window system lays the balloon
+/// over whatever lies beneath.
 ///
 /// Without a hint component on the main form the window shows hints as the plain platform window
 /// does (without its border line). A balloon whose maps or window would pass the platform's limits
@@ -173,6 +176,9 @@ class TLythHintWindow : public THintWindow {
  protected:
   /// The inherited parameters without WS_BORDER: the client area is the whole balloon.
   void CreateParams(TCreateParams& Params) override;
+  /// The balloon is translucent: where the window system composes, it is painted over black and
+  /// over white instead of over a capture, and the window system shows what lies beneath.
+  bool TranslucentWindow() const override { return true; }
   /// The hint component destroyed: its balloon is hidden and the component forgotten.
   void Notification(TComponent* AComponent, TOperation Operation) override;
 

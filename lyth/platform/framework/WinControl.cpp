@@ -14,6 +14,18 @@
 
 namespace lyth {
 
+namespace {
+
+// Sets every byte of Area's pixels to Value.
+void FillSurfaceArea(const TPixelView& Surface, const TRect& Area, std::uint8_t Value) {
+  const TRect r = IntersectRect(Area, {0, 0, Surface.Width, Surface.Height});
+  for (int y = r.Top; y < r.Bottom; ++y)
+    std::memset(Surface.At(r.Left, y), Value,
+                std::size_t(r.Width()) * std::size_t(Surface.PixelBytes));
+}
+
+}  // namespace
+
 TRect FrameInsets(DWORD Style) {
   if (!HasCaption(Style)) return {};
   return {FrameBorderWidth, FrameBorderWidth + FrameCaptionHeight, FrameBorderWidth,
@@ -69,6 +81,7 @@ void TWinControl::CreateWnd() {
   params.Decorated = HasCaption(style_);
   params.Popup = (style_ & WS_POPUP) && (exStyle_ & WS_EX_TOOLWINDOW) && !params.Decorated;
   params.TakesInput = params.Popup && PopupTakesInput();
+  params.Translucent = TranslucentWindow();
   params.Title = Caption();
   native_ = Backend().CreateNativeWindow(*this, params);
   nativeVisible_ = false;
@@ -373,7 +386,20 @@ TRect TWinControl::PaintPending() {
     TRect area = IntersectRect(update_, ClientRect());
     update_ = {};
     if (!area.IsEmpty()) {
-      PaintArea(area);
+      if (ComposedTranslucency()) {
+        // Over black into the surface, then over white into the other picture: the backend
+        // tells from the two what each pixel lets through.
+        const TPixelView surface = Surface();
+        if (overWhite_.size() != bits_.size()) overWhite_.assign(bits_.size(), 255);
+        FillSurfaceArea(surface, area, 0);
+        PaintArea(area);
+        std::swap(bits_, overWhite_);
+        FillSurfaceArea(Surface(), area, 255);
+        PaintArea(area);
+        std::swap(bits_, overWhite_);
+      } else {
+        PaintArea(area);
+      }
       changed = area;
     }
   }
@@ -433,6 +459,17 @@ void TWinControl::CopyChildWindow(TWinControl* Child, const TRect& Area) {
 }
 
 void TWinControl::PaintWindow(const TRect&) {}
+
+bool TWinControl::ComposedTranslucency() const {
+  return !Parent() && native_ && TranslucentWindow() && Backend().ComposesTranslucency();
+}
+
+TPixelView TWinControl::NativeSurfaceOverWhite() {
+  if (!ComposedTranslucency() || overWhite_.size() != bits_.size()) return {};
+  const TPixelView surface = Surface();
+  return {overWhite_.empty() ? nullptr : overWhite_.data(), surface.Width, surface.Height,
+          surface.Stride, 3};
+}
 
 void TWinControl::SurfaceChanged(const TRect& Area) {
   if (inPaint_) return;

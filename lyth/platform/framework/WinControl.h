@@ -127,6 +127,8 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
 
   // TNativeWindowClient (top-level windows)
   TPixelView NativeSurface() override { return Surface(); }
+  /// A composed translucent window's pixels painted over white (see ComposedTranslucency).
+  TPixelView NativeSurfaceOverWhite() override;
   void NativeMouseMove(TShiftState Shift, int X, int Y) override;
   void NativeMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void NativeMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -218,6 +220,14 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   /// A popup window (WS_POPUP, WS_EX_TOOLWINDOW, no caption) that takes the mouse, as a menu does;
   /// hint windows let it through.
   virtual bool PopupTakesInput() const { return false; }
+  /// A top-level window whose pixels blend over what lies beneath it (a hint balloon); the
+  /// base says no.
+  virtual bool TranslucentWindow() const { return false; }
+  /// True for a translucent top-level window on a backend that composes translucency: each
+  /// paint then runs twice, once over black (the surface) and once over white, from which the
+  /// backend makes the pixels the window system lays over whatever lies beneath. Such a window
+  /// paints over what its surface holds, never over a capture of the screen.
+  bool ComposedTranslucency() const;
 
  private:
   friend class TControl;
@@ -239,6 +249,8 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   std::unique_ptr<TNativeWindow> native_;
   bool nativeVisible_ = false;
   std::vector<std::uint8_t> bits_;
+  // The same pixels painted over white, for a composed translucent window.
+  std::vector<std::uint8_t> overWhite_;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;
   TRect update_;
