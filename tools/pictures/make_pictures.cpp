@@ -1,6 +1,6 @@
 // Paints every picture of the pack and its demo and writes them as 24-bit BMP files.
 //
-//   make_pictures ROOT            writes ROOT/controls/pictures/... and ROOT/demo/pictures/...
+//   make_pictures ROOT            writes ROOT/lyth/controls/pictures/... and ROOT/demo/pictures/...
 //   make_pictures --check ROOT    paints them again and compares with the files under ROOT byte
 //                                 for byte (exit 1 on any difference)
 //   make_pictures --sheet FILE.png  an enlarged contact sheet: each picture, each alpha map, and
