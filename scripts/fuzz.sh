@@ -47,6 +47,7 @@ for target in "${targets[@]}"; do
       max_len=32768
       ;;
     fuzz_raster)
+      cp "$root"/tests/fuzz/corpus/raster/* "$dir/seeds/"
       max_len=16384
       ;;
     *)

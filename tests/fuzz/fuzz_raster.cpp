@@ -2,7 +2,9 @@
 // Each input picks one routine and its arguments: map and canvas sizes from 0, regions, offsets
 // and clips reaching past the edges (and, now and then, as large as their types allow), canvases
 // of 3 or 4 bytes a pixel, canvases over the maps' own pixels, the same bitmap for both maps or
-// for source and destination. Any difference from the reference aborts.
+// for source and destination; and the panel's face, made with them, against the whole drawing
+// its description gives, at sizes past the bands it is worked out in. Any difference from the
+// reference aborts.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -10,12 +12,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "lyth/controls/LythPanel.h"
+#include "lyth/platform/backend/Backend.h"
 #include "lyth/platform/base/Types.h"
 #include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 #include "lyth/raster/LythFilters.h"
 #include "lyth/raster/LythGraphics.h"
 
@@ -340,6 +346,63 @@ void FuzzExpandGrey(FuzzedDataProvider& in) {
   Check(out == expected, "ExpandGrey");
 }
 
+// The panel's face against the whole drawing its description gives: the tile repeated from the
+// top-left corner (the button face without one), then the rings of the bevel drawn on a colour
+// map and a grey map of the panel's size, BevelWidth div 2 smoothing rounds on the two squares
+// where the light sides meet the dark ones, and the colour map blended through the grey one. The
+// sizes reach past the bands of rows the panel works a thin bevel out in, the bevels past half
+// the panel (where the rings meet) and past its sides.
+void FuzzPanelFace(FuzzedDataProvider& in) {
+  const int maxSide = in.ConsumeIntegralInRange(0, 7) == 0 ? 300 : 120;
+  const int w = in.ConsumeIntegralInRange(1, maxSide), h = in.ConsumeIntegralInRange(1, maxSide);
+  const int half = std::min(w, h) / 2;
+  int bevel = 0;
+  switch (in.ConsumeIntegralInRange(0, 3)) {
+    case 0:
+      bevel = in.ConsumeIntegralInRange(0, 8);
+      break;
+    case 1:
+      bevel = std::max(0, half + in.ConsumeIntegralInRange(-2, 2));
+      break;
+    default:
+      bevel = in.ConsumeIntegralInRange(0, std::max(w, h) + 4);
+      break;
+  }
+  TBitmap tile;
+  MakeBitmap(in, tile, 12, false);
+
+  TLythPanel panel(nullptr);
+  panel.SetBounds(0, 0, w, h);
+  panel.SetTexture(&tile);
+  panel.SetBevelWidth(bevel);  // the face is made again at the panel's size
+
+  TBitmap expected, colour, alpha;
+  expected.SetSize(w, h);
+  if (tile.Width() > 0 && tile.Height() > 0) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        std::memcpy(expected.ScanLine(y) + std::size_t(x) * 3,
+                    tile.ScanLine(y % tile.Height()) + std::size_t(x % tile.Width()) * 3, 3);
+  } else {
+    FillBitmap(&expected, clBtnFace);
+  }
+  if (bevel > 0) {
+    colour.SetSize(w, h);
+    alpha.SetSize(w, h);
+    for (int e = 0; e < bevel; ++e) {
+      const Byte g = Byte(255 - int(std::int64_t(e) * 256 / bevel));
+      panel.DrawFrame(&colour, e, e, w - e - 1, h - e - 1, clWhite, clBlack);
+      panel.DrawFrame(&alpha, e, e, w - e - 1, h - e - 1, RGB(g, g, g), RGB(g, g, g));
+    }
+    for (int i = 0; i < bevel / 2; ++i) {
+      SmoothRect(&colour, w - bevel, 0, w - 1, bevel - 1);
+      SmoothRect(&colour, 0, h - bevel, bevel - 1, h - 1);
+    }
+    BlendMaps(&colour, 0, 0, Word(w), Word(h), &alpha, 0, 0, expected.Canvas(), 0, 0);
+  }
+  Check(Rows(*panel.Buffer()) == Rows(expected), "the panel's face");
+}
+
 void FuzzOpacity(FuzzedDataProvider& in) {
   const TOpacity value = in.ConsumeIntegral<Byte>();
   const Byte grey = Byte(value * 255 / 100);
@@ -350,9 +413,14 @@ void FuzzOpacity(FuzzedDataProvider& in) {
 }  // namespace
 }  // namespace lyth
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  lyth::SetBackend(std::make_unique<lyth::THeadlessBackend>());  // for the panel
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   FuzzedDataProvider in(Data, Size);
-  switch (in.ConsumeIntegralInRange(0, 6)) {
+  switch (in.ConsumeIntegralInRange(0, 7)) {
     case 0:
       lyth::FuzzBlendMaps(in);
       break;
@@ -370,6 +438,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       break;
     case 5:
       lyth::FuzzExpandGrey(in);
+      break;
+    case 6:
+      lyth::FuzzPanelFace(in);
       break;
     default:
       lyth::FuzzOpacity(in);
