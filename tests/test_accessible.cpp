@@ -41,7 +41,10 @@ void Dump(const TAccessibleTree& Tree, std::uint32_t Id, int Depth, std::vector<
 std::string Describe(const TAccessibleTree& Tree, const TAccessibleEvent& E) {
   const auto name = [&](std::uint32_t Id) {
     const TAccessibleNode* n = Tree.Find(Id);
-    return n ? (n->Control ? n->Control->Name() : std::string("root")) : "#" + std::to_string(Id);
+    if (n) return n->Control ? n->Control->Name() : std::string("root");
+    std::string unknown = "#";
+    unknown += std::to_string(Id);
+    return unknown;
   };
   switch (E.Change) {
     case TAccessibleChange::ChildAdded:
