@@ -353,7 +353,10 @@ void FuzzExpandGrey(FuzzedDataProvider& in) {
 // sizes reach past the bands of rows the panel works a thin bevel out in, the bevels past half
 // the panel (where the rings meet) and past its sides.
 void FuzzPanelFace(FuzzedDataProvider& in) {
-  const int maxSide = in.ConsumeIntegralInRange(0, 7) == 0 ? 300 : 120;
+  // Large panels (many bands) with few rings or rings near half the panel only: the reference's
+  // smoothing of squares as wide as the bevel is what takes the time.
+  const bool large = in.ConsumeIntegralInRange(0, 7) == 0;
+  const int maxSide = large ? 300 : 100;
   const int w = in.ConsumeIntegralInRange(1, maxSide), h = in.ConsumeIntegralInRange(1, maxSide);
   const int half = std::min(w, h) / 2;
   int bevel = 0;
@@ -362,10 +365,10 @@ void FuzzPanelFace(FuzzedDataProvider& in) {
       bevel = in.ConsumeIntegralInRange(0, 8);
       break;
     case 1:
-      bevel = std::max(0, half + in.ConsumeIntegralInRange(-2, 2));
+      bevel = std::max(0, std::min(large ? 40 : half + 2, half + in.ConsumeIntegralInRange(-2, 2)));
       break;
     default:
-      bevel = in.ConsumeIntegralInRange(0, std::max(w, h) + 4);
+      bevel = in.ConsumeIntegralInRange(0, large ? 8 : std::max(w, h) + 4);
       break;
   }
   TBitmap tile;

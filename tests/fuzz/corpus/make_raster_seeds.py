@@ -19,16 +19,17 @@ def value(v, lo, hi):
     return [(n >> (8 * (count - 1 - k))) & 0xFF for k in range(count)]
 
 
-def seed(name, w, h, bevel_kind, bevel_value, tile):
-    taken = value(6, 0, 7) + value(0, 0, 7) + value(w, 1, 300) + value(h, 1, 300)
-    taken += value(bevel_kind, 0, 3)
+def seed(name, large, w, h, bevel_kind, bevel_value, tile):
+    side = 300 if large else 100
+    taken = value(6, 0, 7) + value(0 if large else 1, 0, 7) + value(w, 1, side)
+    taken += value(h, 1, side) + value(bevel_kind, 0, 3)
     half = min(w, h) // 2
     if bevel_kind == 0:
         taken += value(bevel_value, 0, 8)
     elif bevel_kind == 1:
-        taken += value(bevel_value - half, -2, 2)
+        taken += value(min(2, max(-2, bevel_value - half)), -2, 2)
     else:
-        taken += value(bevel_value, 0, max(w, h) + 4)
+        taken += value(bevel_value, 0, 8 if large else max(w, h) + 4)
     tw, th = tile
     taken += value(tw, 0, 12) + value(th, 0, 12)
     taken += [(x * 37 + 11) & 0xFF for x in range(tw * th * 3)]
@@ -37,7 +38,8 @@ def seed(name, w, h, bevel_kind, bevel_value, tile):
 
 
 os.makedirs(HERE, exist_ok=True)
-seed("panel_thin_bands.bin", 291, 200, 0, 3, (5, 4))      # four bands and a part
-seed("panel_half_thin.bin", 291, 200, 1, 99, (7, 3))      # just under half: rings never meet
-seed("panel_half_wide.bin", 291, 200, 1, 100, (7, 3))     # half: the rings meet
-seed("panel_past_sides.bin", 130, 70, 2, 134, (0, 0))     # wider than the panel, no tile
+seed("panel_thin_bands.bin", True, 291, 200, 0, 3, (5, 4))    # four bands and a part
+seed("panel_large_bevel.bin", True, 300, 250, 1, 125, (4, 4))  # 40 rings over four bands
+seed("panel_half_thin.bin", False, 100, 90, 1, 44, (7, 3))     # just under half: never meet
+seed("panel_half_wide.bin", False, 100, 90, 1, 45, (7, 3))     # half: the rings meet
+seed("panel_past_sides.bin", False, 90, 50, 2, 94, (0, 0))     # wider than the panel, no tile
