@@ -29,11 +29,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "lyth/controls/LythHint.h"
+#include "lyth/platform/graphics/Bitmap.h"
 #include "lyth/platform/graphics/Png.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) clash with names above.
@@ -51,8 +54,15 @@ using TPixels = std::vector<std::uint8_t>;  // red-green-blue triples, row after
 
 constexpr int kOutputWidth = 1024, kOutputHeight = 768;
 constexpr int kWidth = 375, kHeight = 344;  // the demo's window
-// weston.ini's background, 0xff204060.
-constexpr std::uint8_t kBackground[3] = {0x20, 0x40, 0x60};
+// The output's background: a 64 x 64 tile that weston's desktop shell (a Wayland client of its
+// own) paints over the whole output, red and green ramps and a checker of their bits in blue.
+void Background(int x, int y, std::uint8_t* rgb) {
+  x %= 64;
+  y %= 64;
+  rgb[0] = std::uint8_t(x * 4);
+  rgb[1] = std::uint8_t(y * 4);
+  rgb[2] = std::uint8_t((x ^ y) * 8);
+}
 constexpr milliseconds kPatience{5000};
 constexpr milliseconds kStartPatience{30000};
 
@@ -208,6 +218,9 @@ class DemoWayland : public ::testing::Test {
     xvfb_.Stop();
     if (!runtime_.empty()) {
       std::remove((runtime_ + "/weston.ini").c_str());
+      std::remove((runtime_ + "/tile.png").c_str());
+      if (!HasFailure()) std::remove((runtime_ + "/weston.log").c_str());
+      if (!HasFailure()) std::remove((runtime_ + "/demo.log").c_str());
       std::remove((runtime_ + "/" + socket_).c_str());
       std::remove((runtime_ + "/" + socket_ + ".lock").c_str());
       rmdir(runtime_.c_str());
@@ -243,10 +256,21 @@ class DemoWayland : public ::testing::Test {
     runtime_ = dir;
     socket_ = "lyth-" + tag;
     {
+      std::vector<std::uint8_t> tile(64 * 64 * 3);
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+          std::uint8_t rgb[3];
+          Background(x, y, rgb);
+          std::uint8_t* p = &tile[(y * 64 + x) * 3];
+          p[0] = rgb[2];  // blue, green, red
+          p[1] = rgb[1];
+          p[2] = rgb[0];
+        }
+      lyth::SavePng({tile.data(), 64, 64, 64 * 3, 3}, runtime_ + "/tile.png");
       std::ofstream ini(runtime_ + "/weston.ini");
-      ini << "[core]\nidle-time=0\n[shell]\npanel-position=none\nbackground-color=0xff204060\n"
-             "locking=false\nanimation=none\nstartup-animation=none\nclose-animation=none\n"
-             "focus-animation=none\n";
+      ini << "[core]\nidle-time=0\n[shell]\npanel-position=none\nbackground-image=" << runtime_
+          << "/tile.png\nbackground-type=tile\nlocking=false\nanimation=none\n"
+             "startup-animation=none\nclose-animation=none\nfocus-animation=none\n";
     }
     const std::string size = std::to_string(kOutputWidth);
     ASSERT_TRUE(weston_.Start(
@@ -259,7 +283,9 @@ class DemoWayland : public ::testing::Test {
     ASSERT_TRUE(WaitFor(
         [&] {
           const TPixels s = Screen();
-          return !s.empty() && std::memcmp(&s[(10 * kOutputWidth + 500) * 3], kBackground, 3) == 0;
+          std::uint8_t want[3];
+          Background(500, 10, want);
+          return !s.empty() && std::memcmp(&s[(10 * kOutputWidth + 500) * 3], want, 3) == 0;
         },
         kStartPatience))
         << "weston did not start";
@@ -472,3 +498,141 @@ TEST_F(DemoWayland, ExitButtonEndsTheProgramWithStatus0) {
 }
 
 }  // namespace
+
+namespace lyth_balloon {
+
+// The demo's hint balloon for Text (its hint component's settings, demo/Main.lfm) blended, as the
+// pack blends it, over Beneath: red-green-blue triples of its size, row after row, which the
+// call gives for each pixel of the balloon.
+TPixels BalloonOver(const std::string& text,
+                    const std::function<void(int, int, std::uint8_t*)>& beneath, int& w, int& h) {
+  using namespace lyth;
+  RegisterLythHint();
+  TLythHintFrame frame;
+  TLythHintCaption caption;
+  caption.SetAntiAlias(true);
+  caption.Font()->SetCharset(ANSI_CHARSET);
+  caption.Font()->SetColor(clYellow);
+  caption.Font()->SetHeight(-16);
+  caption.Font()->SetName("Impact");
+  caption.Shadow()->SetBlur(3);
+  caption.Shadow()->SetOffsetX(4);
+  caption.Shadow()->SetOffsetY(4);
+  caption.Shadow()->SetOpacity(75);
+  caption.SetText(text);
+  frame.TextWidth = Word(caption.GetTextWidth());
+  frame.TextHeight = Word(caption.GetTextHeight());
+  w = frame.GetOuterWidth();
+  h = frame.GetOuterHeight();
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t rgb[3];
+      beneath(x, y, rgb);
+      std::uint8_t* p = b.ScanLine(y) + x * 3;
+      p[0] = rgb[2];
+      p[1] = rgb[1];
+      p[2] = rgb[0];
+    }
+  frame.Paint(b.Canvas());
+  caption.Draw(b.Canvas(), frame.CaptionLeft, frame.CaptionTop);
+  TPixels out(std::size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = b.ScanLine(y) + x * 3;
+      std::uint8_t* o = &out[(std::size_t(y) * w + x) * 3];
+      o[0] = p[2];
+      o[1] = p[1];
+      o[2] = p[0];
+    }
+  return out;
+}
+
+}  // namespace lyth_balloon
+
+// The balloon of "100% Opacity" reaches past the window's right edge, over the tiled pattern
+// weston's desktop shell paints: the compositor lays it over the window and over the pattern, and
+// what the output shows is the pack's own blend over them (within 3 a channel, mostly within 1:
+// see tests/test_premultiplied.cpp). A balloon blended over a read-back of the screen would show
+// black past the window instead.
+TEST_F(DemoWayland, BalloonComposedOverAnotherClientsPattern) {
+  StartDemo();
+  if (HasFatalFailure()) return;
+  const TPoint hover{kRadioLeft, kRadioTops[4] + 12};
+  int w = 0, h = 0;
+  const TPoint win = *window_;
+  // Where the balloon stands: its left edge at the pointer, its bottom row just above it (the
+  // program's coordinates, relative to the window). weston leaves a pop-up where it is asked to
+  // be, also where its shadow reaches past the output: that part is not compared.
+  lyth_balloon::BalloonOver(
+      "You can set Caption.Opacity", [](int, int, std::uint8_t*) {}, w, h);
+  const int bx = win.X + hover.X;
+  const int by = win.Y + hover.Y - h;
+  auto beneath = [&](bool composed) {
+    return [&, composed](int x, int y, std::uint8_t* rgb) {
+      const int gx = bx + x, gy = by + y;
+      if (gx >= win.X && gx < win.X + kWidth && gy >= win.Y && gy < win.Y + kHeight) {
+        std::memcpy(rgb, &snapshot_[(std::size_t(gy - win.Y) * kWidth + (gx - win.X)) * 3], 3);
+      } else if (composed) {
+        Background(gx, gy, rgb);
+      } else {
+        rgb[0] = rgb[1] = rgb[2] = 0;
+      }
+    };
+  };
+  const TPixels expected =
+      lyth_balloon::BalloonOver("You can set Caption.Opacity", beneath(true), w, h);
+  const TPixels overBlack =
+      lyth_balloon::BalloonOver("You can set Caption.Opacity", beneath(false), w, h);
+  ASSERT_GT(win.X + hover.X + w, win.X + kWidth) << "the balloon reaches past the window";
+
+  // How far the output is from a picture of the balloon: the largest difference of a channel and
+  // the share within 1, outside the cursor's box.
+  auto compare = [&](const TPixels& screen, const TPixels& want, int& worst, double& within1) {
+    worst = 0;
+    long long close = 0, all = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int gx = bx + x, gy = by + y;
+        if (gx < 0 || gy < 0 || gx >= kOutputWidth || gy >= kOutputHeight) continue;
+        if (gx >= pointer_.X - 2 && gx < pointer_.X + 32 && gy >= pointer_.Y - 2 &&
+            gy < pointer_.Y + 32)
+          continue;
+        for (int c = 0; c < 3; ++c) {
+          const int d = std::abs(int(screen[(std::size_t(gy) * kOutputWidth + gx) * 3 + c]) -
+                                 int(want[(std::size_t(y) * w + x) * 3 + c]));
+          worst = std::max(worst, d);
+          close += d <= 1;
+          ++all;
+        }
+      }
+    within1 = double(close) / double(all);
+  };
+  Move({win.X + hover.X - 1, win.Y + hover.Y});
+  Move({win.X + hover.X, win.Y + hover.Y});
+  int worst = 255;
+  double within1 = 0;
+  TPixels last;
+  const bool shown = WaitFor(
+      [&] {
+        last = Screen();
+        compare(last, expected, worst, within1);
+        return worst <= 3 && within1 >= 0.85;
+      },
+      milliseconds(2000));
+  if (!shown) {
+    TPixels bgr = last;
+    for (std::size_t i = 0; i < bgr.size(); i += 3) std::swap(bgr[i], bgr[i + 2]);
+    const std::string file = ::testing::TempDir() + "lyth_wl_balloon_output.png";
+    lyth::SavePng({bgr.data(), kOutputWidth, kOutputHeight, kOutputWidth * 3, 3}, file);
+    std::cerr << "the output: " << file << ", the balloon expected at (" << bx << ", " << by
+              << "), " << w << " x " << h << "\n";
+  }
+  EXPECT_TRUE(shown) << "the balloon over the window and the pattern: channels up to " << worst
+                     << " apart, " << within1 * 100 << " % within 1";
+  // The same pixels are far from the balloon over black past the window.
+  compare(last, overBlack, worst, within1);
+  EXPECT_GT(worst, 30);
+}
