@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/text/FaceMatcher.h"
 #include "lyth/platform/text/FontEngine.h"
 #include "tests/support/InstalledFaces.h"
 
@@ -155,6 +156,47 @@ TEST(FontResolution, UnknownAndEmptyNamesFallBackToASansFace) {
 TEST(FontResolution, NamesMatchRegardlessOfCase) {
   EXPECT_EQ(Engine().FaceName({"arial", -12, {}}), Engine().FaceName({"Arial", -12, {}}));
   EXPECT_EQ(Engine().FaceName({"IMPACT", -12, {}}), Engine().FaceName({"Impact", -12, {}}));
+}
+
+// Names matched on the matcher's own thread (Expect) resolve as those it matches when asked:
+// taken ready, taken while the thread is at them, taken from the queue before it began them, and
+// asked for in another order than expected; a matcher that goes with names still queued ends.
+TEST(FontResolution, ExpectedNamesResolveAsNamesAskedForDirectly) {
+  const std::vector<std::pair<std::string, TFontStyles>> expected = {
+      {"Impact", {fsItalic}},
+      {"Times New Roman", {}},
+      {"Times New Roman", {fsBold, fsItalic}},
+      {"Arial Black", {}},
+      {"Bookman Old Style", {}},
+      {"No Such Family 4711", {fsBold}},
+      {"Impact", {fsItalic}},
+      {"Arial", {}},
+      {"", {fsBold}}};
+  std::vector<TFontRequest> asked;
+  for (auto it = expected.rbegin(); it != expected.rend(); ++it)
+    asked.push_back({it->first, -17, it->second});
+  asked.push_back({"MS Sans Serif", 13, {}});  // never expected
+  for (int wait : {0, 1, 2}) {
+    SCOPED_TRACE(wait);
+    text::TFaceMatcher direct, ahead;
+    ahead.Expect(expected);
+    if (wait == 1) ahead.Get({"Arial", -8, {}});  // the set-up done, the thread under way
+    if (wait == 2)
+      for (const auto& [name, style] : expected) ahead.Get({name, -9, style});
+    for (const TFontRequest& r : asked) {
+      SCOPED_TRACE(r.Name);
+      const text::TInstance& a = ahead.Get(r);
+      const text::TInstance& d = direct.Get(r);
+      EXPECT_EQ(a.Face->Name, d.Face->Name);
+      EXPECT_EQ(a.Face->File, d.Face->File);
+      EXPECT_EQ(a.Synth, d.Synth);
+      EXPECT_EQ(a.Ppem, d.Ppem);
+      EXPECT_EQ(a.Ascent, d.Ascent);
+      EXPECT_EQ(a.Descent, d.Descent);
+    }
+  }
+  text::TFaceMatcher leaving;
+  leaving.Expect(expected);  // destroyed with its names queued
 }
 
 // --- metrics -------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "lyth/platform/components/FormReader.h"
 
+#include <algorithm>
 #include <any>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "lyth/platform/base/SameText.h"
 #include "lyth/platform/components/FormPictures.h"
 #include "lyth/platform/graphics/Resources.h"
+#include "lyth/platform/text/FontEngine.h"
 #include "lyth/platform/text/Utf8.h"
 
 namespace lyth {
@@ -645,6 +647,50 @@ class TLoader final : public TFormFixups {
   TFormIdent written_;  // the property being written, for its events
 };
 
+// The fonts an object's property lines name ("Font.Name", "Caption.Font.Style" ...), in text
+// order, each with the style its font has when the name is written and when a style is written
+// after it (a font's style before the text sets one is taken as the usual empty one); then those
+// of the nested objects.
+void CollectFonts(const TFormObject& Object,
+                  std::vector<std::pair<std::string, TFontStyles>>& Fonts) {
+  struct TFontLines {
+    std::string Name;
+    TFontStyles Style;
+  };
+  std::vector<std::pair<std::string, TFontLines>> fonts;  // by the path up to "Font"
+  for (const TFormEntry& entry : Object.Entries) {
+    if (const auto* object = std::get_if<std::unique_ptr<TFormObject>>(&entry)) {
+      CollectFonts(**object, Fonts);
+      continue;
+    }
+    const TFormProperty& prop = std::get<TFormProperty>(entry);
+    const std::size_t n = prop.Path.size();
+    if (n < 2 || !SameText(prop.Path[n - 2].Name, "Font")) continue;
+    const bool name = SameText(prop.Path[n - 1].Name, "Name");
+    const bool style = SameText(prop.Path[n - 1].Name, "Style");
+    if (!(name && prop.Value.Kind == TFormValue::vaString) &&
+        !(style && prop.Value.Kind == TFormValue::vaSet))
+      continue;
+    std::string path;
+    for (std::size_t i = 0; i + 1 < n; ++i) path += prop.Path[i].Name + ".";
+    for (char& c : path)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    auto it = std::find_if(fonts.begin(), fonts.end(), [&](auto& f) { return f.first == path; });
+    if (it == fonts.end()) it = fonts.insert(fonts.end(), {path, {}});
+    TFontLines& font = it->second;
+    if (name) {
+      font.Name = prop.Value.Text;
+    } else {
+      font.Style = {};
+      for (const TFormIdent& item : prop.Value.Items) {
+        if (SameText(item.Name, "fsBold")) font.Style.Include(fsBold);
+        if (SameText(item.Name, "fsItalic")) font.Style.Include(fsItalic);
+      }
+    }
+    if (!font.Name.empty()) Fonts.emplace_back(font.Name, font.Style);
+  }
+}
+
 }  // namespace
 
 void ReadForm(TComponent* Root, std::string_view Text, const std::string& SourceName) {
@@ -662,6 +708,10 @@ void ReadForm(TComponent* Root, std::string_view Text, const std::string& Source
   }
   // The whole text is parsed before anything is created: syntax errors build nothing.
   const std::unique_ptr<TFormObject> form = TParser(Text, SourceName, &reader).ParseForm();
+  // The text engine matches the form's fonts on its own thread while the components are made.
+  std::vector<std::pair<std::string, TFontStyles>> fonts;
+  CollectFonts(*form, fonts);
+  if (!fonts.empty()) TFontEngine::Instance().Expect(fonts);
   TLoader loader(*Root, SourceName, Options);
   const int count = Root->ComponentCount();
   try {

@@ -5,6 +5,7 @@
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/headless/HeadlessBackend.h"
+#include "lyth/platform/text/FontEngine.h"
 #if LYTH_HAVE_X11
 #include "lyth/platform/x11/X11Backend.h"
 #endif
@@ -91,6 +92,8 @@ std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind) {
 }
 
 std::unique_ptr<TBackend> CreateDesktopBackend() {
+  // The text engine starts fontconfig on a thread of its own while the display is opened.
+  TFontEngine::Instance();
   return CreateBackend(ChooseDesktopBackend(
       std::getenv("LYTH_BACKEND"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")));
 }

@@ -8,6 +8,7 @@
 #include "lyth/platform/framework/Forms.h"
 #include "lyth/platform/framework/Menus.h"
 #include "lyth/platform/graphics/Resources.h"
+#include "lyth/platform/text/FontEngine.h"
 
 namespace lyth {
 
@@ -75,6 +76,9 @@ void TApplication::Reset() {
 
 void TApplication::Initialize() {
   Backend();  // raises the error now when the program installed none
+  // The text engine starts fontconfig on a thread of its own: the program meanwhile makes what
+  // needs no font (its forms' components up to their first text).
+  TFontEngine::Instance();
   if (showHint_ && !hintWindow_) MakeHintWindow();
   if (FindResource("ICON", "MAINICON")) icon_.LoadFromResourceName(HInstance, "MAINICON");
 }

@@ -3,9 +3,11 @@
 #include "lyth/platform/text/FaceMatcher.h"
 
 #include FT_TRUETYPE_TABLES_H
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/text/FontConfigText.h"
@@ -82,6 +84,65 @@ std::size_t TFaceMatcher::TRequestHash::operator()(const TFontRequest& R) const 
 }
 
 TFaceMatcher::TFaceMatcher() {
+  // A thread costs address space (its stack, and the C library's arena for its allocations:
+  // 72 MB): under a ceiling on the address space, or without a thread to be had, the set-up runs
+  // now and every match on the program's thread.
+  rlimit space{};
+  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur == RLIM_INFINITY) {
+    try {
+      thread_ = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  if (!thread_.joinable()) {
+    SetUp();
+    setUpDone_ = true;
+  }
+}
+
+TFaceMatcher::~TFaceMatcher() {
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  for (auto& [key, m] : expected_) Free(m);
+}
+
+void TFaceMatcher::Work() {
+  try {
+    SetUp();
+  } catch (...) {
+    std::lock_guard<std::mutex> l(lock_);
+    setUpError_ = std::current_exception();
+  }
+  std::unique_lock<std::mutex> l(lock_);
+  setUpDone_ = true;
+  changed_.notify_all();
+  if (setUpError_) return;
+  for (;;) {
+    // The program's own calls of fontconfig go first: the next name waits while one is made.
+    changed_.wait(l, [this] { return stop_ || (!queue_.empty() && wanting_ == 0); });
+    if (stop_) return;
+    working_ = std::move(queue_.front());
+    queue_.pop_front();
+    l.unlock();
+    TMatched m;
+    {
+      const int bits = working_.back() - '0';
+      const bool bold = bits & 1, italic = bits & 2;
+      std::lock_guard<std::mutex> f(fc_);
+      m = Substitute(working_.substr(0, working_.size() - 2), bold, italic);
+    }
+    l.lock();
+    expected_[working_] = m;
+    working_.clear();
+    changed_.notify_all();
+  }
+}
+
+void TFaceMatcher::SetUp() {
   if (FT_Init_FreeType(&library_.Lib) != 0) {
     library_.Lib = nullptr;
     throw EPlatformError("text: FreeType could not be initialised");
@@ -106,7 +167,72 @@ TFaceMatcher::TFaceMatcher() {
   }
 }
 
-TFaceMatcher::~TFaceMatcher() = default;
+void TFaceMatcher::Ready() const {
+  std::unique_lock<std::mutex> l(lock_);
+  changed_.wait(l, [this] { return setUpDone_; });
+  if (setUpError_) std::rethrow_exception(setUpError_);
+}
+
+std::string TFaceMatcher::MatchKey(const std::string& family, bool bold, bool italic) {
+  std::string key = family;
+  key += '\0';
+  key += char('0' + (bold ? 1 : 0) + (italic ? 2 : 0));
+  return key;
+}
+
+void TFaceMatcher::Expect(const std::vector<std::pair<std::string, TFontStyles>>& Fonts) {
+  std::size_t queued = 0;
+  std::lock_guard<std::mutex> l(lock_);
+  if (!thread_.joinable() || setUpError_) return;
+  for (const auto& [name, style] : Fonts) {
+    if (name.empty() || queued == kMaxExpected) continue;
+    const bool bold = style.Contains(fsBold), italic = style.Contains(fsItalic);
+    std::string key = MatchKey(name, bold, italic);
+    if (choices_.count(key) || expected_.count(key) || key == working_ ||
+        std::find(queue_.begin(), queue_.end(), key) != queue_.end())
+      continue;
+    queue_.push_back(std::move(key));
+    ++queued;
+  }
+  if (queued) changed_.notify_all();
+}
+
+bool TFaceMatcher::TakeExpected(const std::string& key, TMatched& out) {
+  std::unique_lock<std::mutex> l(lock_);
+  if (const auto q = std::find(queue_.begin(), queue_.end(), key); q != queue_.end()) {
+    queue_.erase(q);  // not begun: the caller is quicker doing it now
+    return false;
+  }
+  changed_.wait(l, [&] { return working_ != key; });
+  const auto it = expected_.find(key);
+  if (it == expected_.end()) return false;
+  out = it->second;
+  expected_.erase(it);
+  return true;
+}
+
+TFaceMatcher::TFontConfigTurn::TFontConfigTurn(TFaceMatcher& Matcher) : matcher_(Matcher) {
+  {
+    std::lock_guard<std::mutex> l(matcher_.lock_);
+    ++matcher_.wanting_;
+  }
+  matcher_.fc_.lock();
+}
+
+TFaceMatcher::TFontConfigTurn::~TFontConfigTurn() {
+  matcher_.fc_.unlock();
+  {
+    std::lock_guard<std::mutex> l(matcher_.lock_);
+    --matcher_.wanting_;
+  }
+  matcher_.changed_.notify_all();
+}
+
+void TFaceMatcher::Free(TMatched& m) {
+  if (m.Pattern) FcPatternDestroy(m.Pattern);
+  if (m.Best) FcPatternDestroy(m.Best);
+  m = {};
+}
 
 TFace* TFaceMatcher::OpenFace(const std::string& file, int index) {
   auto key = std::make_pair(file, index);
@@ -191,29 +317,44 @@ TFaceChoice TFaceMatcher::Choose(TFace* face, int wantWeight, int wantSlant) {
   return c;
 }
 
-// Best face for the name and style, or nullptr when fontconfig offers nothing usable.
-TFaceChoice TFaceMatcher::Match(const std::string& family, bool bold, bool italic) {
+TFaceMatcher::TMatched TFaceMatcher::Substitute(const std::string& family, bool bold, bool italic) {
+  TMatched m;
   TPatternPtr pattern(FcPatternCreate());
-  if (!pattern) return {};
+  if (!pattern) return m;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(config_.Config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   // The rules may change the style (a black face asks for bold): synthesis follows them.
-  int wantWeight = PatternInt(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
-  int wantSlant = PatternInt(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-
+  m.WantWeight = PatternInt(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
+  m.WantSlant = PatternInt(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
   FcResult result = FcResultNoMatch;
-  TPatternPtr best(FcFontMatch(config_.Config, pattern.get(), &result));
+  m.Best = FcFontMatch(config_.Config, pattern.get(), &result);
+  m.Pattern = pattern.release();
+  return m;
+}
+
+// Best face for the name and style, or nullptr when fontconfig offers nothing usable.
+TFaceChoice TFaceMatcher::Match(const std::string& family, bool bold, bool italic) {
+  TMatched m;
+  if (!TakeExpected(MatchKey(family, bold, italic), m)) {
+    const TFontConfigTurn turn(*this);
+    m = Substitute(family, bold, italic);
+  }
+  const TPatternPtr pattern(m.Pattern), best(m.Best);
+  if (!pattern) return {};
   if (best) {
-    if (TFace* face = UsableFace(best.get())) return Choose(face, wantWeight, wantSlant);
+    if (TFace* face = UsableFace(best.get())) return Choose(face, m.WantWeight, m.WantSlant);
   }
   // The best match is unusable (a symbol face, a bitmap face): walk the ranked list.
-  TFontSetPtr sorted(FcFontSort(config_.Config, pattern.get(), FcFalse, nullptr, &result));
+  const TFontConfigTurn turn(*this);
+  FcResult sortResult = FcResultNoMatch;
+  TFontSetPtr sorted(FcFontSort(config_.Config, pattern.get(), FcFalse, nullptr, &sortResult));
   if (sorted) {
     for (int i = 0; i < sorted->nfont; ++i) {
-      if (TFace* face = UsableFace(sorted->fonts[i])) return Choose(face, wantWeight, wantSlant);
+      if (TFace* face = UsableFace(sorted->fonts[i]))
+        return Choose(face, m.WantWeight, m.WantSlant);
     }
   }
   return {};
@@ -240,6 +381,7 @@ TFaceChoice TFaceMatcher::Resolve(const std::string& name, TFontStyles style) {
 
 TInstance& TFaceMatcher::Get(const TFontRequest& Request) {
   if (auto it = instances_.find(Request); it != instances_.end()) return it->second;
+  Ready();
   TFaceChoice choice = Resolve(Request.Name, Request.Style);
   const TFace& f = *choice.Face;
   TInstance in;
@@ -286,6 +428,8 @@ int TFaceMatcher::FallbackSlot(TInstance& In, char32_t C, int Previous) {
   auto it = fallbackChoices_.find(key);
   if (it == fallbackChoices_.end()) {
     TFaceChoice found;
+    Ready();
+    const TFontConfigTurn turn(*this);
     fallback_->Find(In.Family, In.Bold, In.Italic, C, [&](const std::string& file, int index) {
       TFace* face = OpenFace(file, index);
       if (!face || !GlyphIndexOf(*face, C)) return false;

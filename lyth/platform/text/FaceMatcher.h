@@ -8,11 +8,16 @@
 #include FT_FREETYPE_H
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -80,11 +85,24 @@ struct TInstance {
 
 // Owns FreeType, the fontconfig configuration and every face opened; the faces stay open (and
 // their addresses valid) while the matcher exists. Raises EPlatformError when FreeType or
-// fontconfig cannot start, or when no usable font exists at all.
+// fontconfig cannot start (at the first request), or when no usable font exists at all.
+//
+// Starting fontconfig (reading the system's configuration, loading its caches) takes
+// milliseconds, and so does matching a name: both run on a thread of the matcher's own, so that a
+// program does the work that needs no font meanwhile. The constructor starts the set-up there;
+// Expect queues names and styles to be matched there next; the first request waits for the
+// set-up, and a request whose name was queued takes the thread's result (waiting for it if the
+// thread is at it; doing it itself if the thread has not begun it). Every call is made from one
+// thread, the program's; the matcher's own thread only ever calls fontconfig, under a lock the
+// program's thread takes for its own fontconfig calls.
 class TFaceMatcher {
  public:
   TFaceMatcher();
   ~TFaceMatcher();
+  // Names and styles the program will ask for soon, in the order it will: matched on the
+  // matcher's thread (at most kMaxExpected of one call; names already resolved are skipped).
+  void Expect(const std::vector<std::pair<std::string, TFontStyles>>& Fonts);
+  static constexpr std::size_t kMaxExpected = 64;
   TFaceMatcher(const TFaceMatcher&) = delete;
   TFaceMatcher& operator=(const TFaceMatcher&) = delete;
 
@@ -109,9 +127,42 @@ class TFaceMatcher {
   // sorts for characters a face lacks, so far.
   std::uint64_t Resolutions() const { return resolutions_; }
   std::uint64_t FaceLoads() const { return faceLoads_; }
-  unsigned long long FallbackSorts() const { return fallback_->Sorts(); }
+  unsigned long long FallbackSorts() const {
+    Ready();
+    return fallback_->Sorts();
+  }
 
  private:
+  // fontconfig's answer for a family and style: the pattern after substitution, its best
+  // match, and the weight and slant the substituted pattern asks for.
+  struct TMatched {
+    FcPattern* Pattern = nullptr;  // owned
+    FcPattern* Best = nullptr;     // owned
+    int WantWeight = 0, WantSlant = 0;
+  };
+  static std::string MatchKey(const std::string& family, bool bold, bool italic);
+  // Runs on the matcher's thread: the set-up, then the queued names.
+  void Work();
+  void SetUp();
+  // Waits for the set-up; raises its error.
+  void Ready() const;
+  // Calls fontconfig; fc_ held by the caller.
+  TMatched Substitute(const std::string& family, bool bold, bool italic);
+  // The thread's answer for a key it was given (waiting while it works at it), or false.
+  bool TakeExpected(const std::string& key, TMatched& out);
+  static void Free(TMatched& m);
+  // The program's thread's turn at fontconfig: fc_ held, and no queued name begun meanwhile.
+  class TFontConfigTurn {
+   public:
+    explicit TFontConfigTurn(TFaceMatcher& Matcher);
+    ~TFontConfigTurn();
+    TFontConfigTurn(const TFontConfigTurn&) = delete;
+    TFontConfigTurn& operator=(const TFontConfigTurn&) = delete;
+
+   private:
+    TFaceMatcher& matcher_;
+  };
+
   TFace* OpenFace(const std::string& file, int index);
   TFace* UsableFace(FcPattern* font);
   static TFaceChoice Choose(TFace* face, int wantWeight, int wantSlant);
@@ -144,6 +195,20 @@ class TFaceMatcher {
   std::uint64_t generation_ = 0;
   std::uint64_t resolutions_ = 0;
   std::uint64_t faceLoads_ = 0;
+
+  // Between the program's thread and the matcher's: lock_ guards the state below it, fc_ every
+  // call of fontconfig.
+  mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
+  std::mutex fc_;
+  bool setUpDone_ = false;
+  std::exception_ptr setUpError_;
+  bool stop_ = false;
+  int wanting_ = 0;                // the program's thread waits for fc_ or holds it
+  std::deque<std::string> queue_;  // keys not begun
+  std::string working_;            // the key being matched, or empty
+  std::unordered_map<std::string, TMatched> expected_;  // keys matched, not yet taken
+  std::thread thread_;
 };
 
 }  // namespace lyth::text

@@ -265,6 +265,10 @@ std::vector<TLaidGlyph> TFontEngine::Layout(const TFontRequest& Font, std::strin
   return out;
 }
 
+void TFontEngine::Expect(const std::vector<std::pair<std::string, TFontStyles>>& Fonts) {
+  impl_->Faces.Expect(Fonts);
+}
+
 TFontEngineStats TFontEngine::Stats() const {
   TFontEngineStats s;
   s.Resolutions = impl_->Faces.Resolutions();

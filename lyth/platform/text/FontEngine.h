@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lyth/platform/base/Errors.h"
@@ -89,6 +90,11 @@ class TFontEngine {
   TFontMetrics Metrics(const TFontRequest& Font);
   // The glyphs Draw draws for Text, left to right.
   std::vector<TLaidGlyph> Layout(const TFontRequest& Font, std::string_view Text);
+
+  // Names and styles the program is about to ask for, in the order it will (the fonts of a form
+  // about to be read): matched on the engine's own thread meanwhile, so that a request for one
+  // of them finds the answer ready. The engine starts fontconfig on that thread when it is made.
+  void Expect(const std::vector<std::pair<std::string, TFontStyles>>& Fonts);
 
   TFontEngineStats Stats() const;
   // Upper bound of the glyph cache's memory; the least recently used glyphs are dropped beyond it.
