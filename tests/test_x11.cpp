@@ -596,6 +596,38 @@ TEST_F(X11Test, OwnMoveLoopMovesTheWindowByTheDragDistance) {
   EXPECT_EQ(client.Moves.size(), 1u);
 }
 
+// The loop holds the pointer until it has read the release: a press that comes in that time
+// (the user's next one, on a busy machine) is the client's, after the loop, not lost with the grab.
+TEST_F(X11Test, PressBeforeTheOwnMoveLoopHasReadItsReleaseReachesTheClient) {
+  backend_->SetOwnMoveLoop(true);
+  TTestClient client(150, 100);
+  TNativeWindow& w = Create(client, Rect(200, 200, 350, 300));
+  Show(w);
+  // At its first wait, before its next look at the queue: the release, a move and a press.
+  backend_->SetMoveLoopHook([&](int step) {
+    if (step != 0) return;
+    XTestFakeButtonEvent(probe_, 1, False, CurrentTime);
+    XTestFakeMotionEvent(probe_, 0, 260, 240, CurrentTime);
+    XTestFakeButtonEvent(probe_, 1, True, CurrentTime);
+    XSync(probe_, False);
+  });
+  int presses = 0;
+  client.OnDown = [&] {
+    if (presses++ > 0) return;
+    w.SetCapture(false);
+    w.RunMoveLoop();
+  };
+  XTestFakeMotionEvent(probe_, 0, 210, 205, CurrentTime);
+  XTestFakeButtonEvent(probe_, 1, True, CurrentTime);
+  ASSERT_TRUE(DispatchUntil([&] { return presses == 2; })) << "the second press was lost";
+  XTestFakeButtonEvent(probe_, 1, False, CurrentTime);
+  ASSERT_TRUE(DispatchUntil([&] { return !client.Of("up").empty(); }));
+  EXPECT_EQ(w.Bounds(), Rect(200, 200, 350, 300));
+  EXPECT_EQ(client.Of("down"), std::vector<TEvent>({{"down", mbLeft, {ssLeft}, 10, 5},
+                                                    {"down", mbLeft, {ssLeft}, 60, 40}}));
+  EXPECT_EQ(client.Of("up"), std::vector<TEvent>({{"up", mbLeft, {}, 60, 40}}));
+}
+
 TEST_F(X11Test, MoveLoopAsksTheWindowManagerWhenItOffersMoving) {
   // The probe plays a window manager that lists _NET_WM_MOVERESIZE.
   Window root = DefaultRootWindow(probe_);

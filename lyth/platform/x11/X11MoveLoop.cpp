@@ -134,9 +134,12 @@ void TX11MoveLoop::Run(TX11Window& w) {
     drain();
     if (backend_.Owns(id)) w.CheckMoved();
   } else {
+    // The grab takes presses too, though the loop has no use for them: the grab lasts until the
+    // loop has read the release, and a press the grab does not select, in that time, would go to
+    // no one. One after the release stays queued for DispatchEvents.
     const bool grabbed =
-        XGrabPointer(display_, id, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                     GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+        XGrabPointer(display_, id, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
     bool done = false;
     TMouseButton released = mbLeft;
     auto follow = [&](int x, int y) {
