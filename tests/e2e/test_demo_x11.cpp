@@ -514,10 +514,22 @@ class DemoX11 : public ::testing::Test {
     if (wm_.Running()) std::this_thread::sleep_for(milliseconds(200));
   }
 
+  // Whether a client holds the pointer, as a window manager does while it moves a window: the
+  // probe's own grab fails then (when it succeeds, it is let go at once).
+  bool PointerGrabbed() {
+    const int status = XGrabPointer(probe_, root_, False, 0, GrabModeAsync, GrabModeAsync, None,
+                                    None, CurrentTime);
+    if (status == GrabSuccess) XUngrabPointer(probe_, CurrentTime);
+    XSync(probe_, False);
+    return status == AlreadyGrabbed;
+  }
+
   // A drag of `by` from (x, y) in the window on the title bar's band: the pointer goes half the
   // way, waits for the window to follow, goes the rest and is released once the window is
   // there. With a window manager, which takes the pointer only once it has the request, the
-  // motion repeats until the window follows (it moves to where the pointer is, not by steps).
+  // motion repeats until the window follows (it moves to where the pointer is, not by steps);
+  // the drag is over once it has let the pointer go after the release: a press before that
+  // would be its, not the program's, as a user's cannot be.
   void DragOnTheBand(int x, int y, TPoint by, bool windowManager) {
     const TPoint start = Place();
     const TPoint from = At(x, y);
@@ -550,6 +562,10 @@ class DemoX11 : public ::testing::Test {
       }
     }
     Button(false);
+    if (windowManager) {
+      EXPECT_TRUE(WaitFor([&] { return !PointerGrabbed(); }))
+          << "the window manager kept the pointer after the release";
+    }
   }
 
   std::string display_;
