@@ -35,9 +35,11 @@
 #include <thread>
 #include <vector>
 
+#include "demo/Main.h"
 #include "lyth/controls/LythHint.h"
 #include "lyth/platform/graphics/Bitmap.h"
 #include "lyth/platform/graphics/Png.h"
+#include "lyth/platform/headless/HeadlessBackend.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) clash with names above.
 #include <X11/Xlib.h>
@@ -275,7 +277,8 @@ class DemoWayland : public ::testing::Test {
     const std::string size = std::to_string(kOutputWidth);
     ASSERT_TRUE(weston_.Start(
         {weston, "--config=" + runtime_ + "/weston.ini", "--backend=x11-backend.so", "--use-pixman",
-         "--width=" + std::to_string(kOutputWidth), "--height=" + std::to_string(kOutputHeight),
+         "--width=" + std::to_string(kOutputWidth / scale_),
+         "--height=" + std::to_string(kOutputHeight / scale_), "--scale=" + std::to_string(scale_),
          "--socket=" + socket_},
         {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"},
         {"DISPLAY=" + display_, "XDG_RUNTIME_DIR=" + runtime_}, -1, runtime_ + "/weston.log"));
@@ -285,7 +288,9 @@ class DemoWayland : public ::testing::Test {
           const TPixels s = Screen();
           std::uint8_t want[3];
           Background(500, 10, want);
-          return !s.empty() && std::memcmp(&s[(10 * kOutputWidth + 500) * 3], want, 3) == 0;
+          // At another scale the shell's background is stretched: any pixel but black will do.
+          const std::uint8_t* at = s.empty() ? nullptr : &s[(10 * kOutputWidth + 500) * 3];
+          return at && (scale_ == 1 ? std::memcmp(at, want, 3) == 0 : (at[0] | at[1] | at[2]) != 0);
         },
         kStartPatience))
         << "weston did not start";
@@ -326,26 +331,26 @@ class DemoWayland : public ::testing::Test {
 
   // Where on the output a window of the demo's size shows exactly `pixels`, but for where the
   // compositor draws the pointer's cursor (a box of 32 pixels from its hot spot).
-  std::optional<TPoint> Find(const TPixels& pixels) {
+  std::optional<TPoint> Find(const TPixels& pixels, int fw = kWidth, int fh = kHeight) {
     const TPixels s = Screen();
     if (s.empty()) return std::nullopt;
-    const std::size_t row = std::size_t(kWidth) * 3;
+    const std::size_t row = std::size_t(fw) * 3;
     auto rowMatches = [&](const std::uint8_t* at, int x, int y, int r) {
       const std::uint8_t* want = &pixels[r * row];
       const int sy = y + r;
       if (sy < pointer_.Y - 2 || sy >= pointer_.Y + 32) return std::memcmp(at, want, row) == 0;
       // The cursor's rows: the parts left and right of it.
-      const int l = std::clamp(pointer_.X - 2 - x, 0, kWidth);
-      const int rr = std::clamp(pointer_.X + 32 - x, 0, kWidth);
+      const int l = std::clamp(pointer_.X - 2 - x, 0, fw);
+      const int rr = std::clamp(pointer_.X + 32 - x, 0, fw);
       return std::memcmp(at, want, std::size_t(l) * 3) == 0 &&
-             std::memcmp(at + rr * 3, want + rr * 3, std::size_t(kWidth - rr) * 3) == 0;
+             std::memcmp(at + rr * 3, want + rr * 3, std::size_t(fw - rr) * 3) == 0;
     };
-    for (int y = 0; y + kHeight <= kOutputHeight; ++y) {
-      for (int x = 0; x + kWidth <= kOutputWidth; ++x) {
+    for (int y = 0; y + fh <= kOutputHeight; ++y) {
+      for (int x = 0; x + fw <= kOutputWidth; ++x) {
         const std::uint8_t* at = &s[(std::size_t(y) * kOutputWidth + x) * 3];
         if (!rowMatches(at, x, y, 0)) continue;
         bool all = true;
-        for (int r = 1; r < kHeight && all; ++r)
+        for (int r = 1; r < fh && all; ++r)
           all = rowMatches(at + std::size_t(r) * kOutputWidth * 3, x, y, r);
         if (all) return TPoint{x, y};
       }
@@ -418,7 +423,46 @@ class DemoWayland : public ::testing::Test {
   TPixels snapshot_;
   std::optional<TPoint> window_;
   TPoint pointer_;
+  int scale_ = 1;  // the output's scale
 };
+
+// The same rig with an output of scale 2: 512 x 384 of the compositor's (logical) pixels shown
+// at 1024 x 768.
+class DemoWaylandScale2 : public DemoWayland {
+ protected:
+  void SetUp() override {
+    scale_ = 2;
+    DemoWayland::SetUp();
+  }
+};
+
+// The demo's window as the headless backend renders it on a screen of Ppi pixels an inch.
+TPixels HeadlessWindow(int ppi, int& w, int& h) {
+  using namespace lyth;
+  auto owned = std::make_unique<THeadlessBackend>();
+  THeadlessBackend& headless = *owned;
+  headless.SetPixelsPerInch(ppi);
+  SetBackend(std::move(owned));
+  Application->Initialize();
+  Application->CreateForm(MainForm);
+  MainForm->Show();
+  Application->RunUntilIdle();
+  const TPixelView v = headless.PresentedPixels(MainForm->NativeWindow());
+  w = v.Width;
+  h = v.Height;
+  TPixels out(std::size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = v.At(x, y);
+      std::uint8_t* o = &out[(std::size_t(y) * w + x) * 3];
+      o[0] = p[2];
+      o[1] = p[1];
+      o[2] = p[0];
+    }
+  Application->Reset();
+  SetBackend(nullptr);
+  return out;
+}
 
 // The demo's controls in client pixels (the form, demo/Main.lfm).
 constexpr TPoint kCheckBox{232 + 8, 100 + 12};
@@ -635,4 +679,19 @@ TEST_F(DemoWayland, BalloonComposedOverAnotherClientsPattern) {
   // The same pixels are far from the balloon over black past the window.
   compare(last, overBlack, worst, within1);
   EXPECT_GT(worst, 30);
+}
+
+// On an output of scale 2 the program renders at 192 pixels an inch, through the forms' usual
+// scaling, into buffers of scale 2: the output shows, pixel for pixel, the window the headless
+// backend renders at that resolution (twice the size, crisp), not the 96-inch window stretched.
+TEST_F(DemoWaylandScale2, WindowRendersAtTheOutputsScale) {
+  int w = 0, h = 0;
+  const TPixels scaled = HeadlessWindow(192, w, h);
+  ASSERT_EQ(w, 2 * kWidth);
+  ASSERT_EQ(h, 2 * kHeight);
+  ASSERT_TRUE(demo_.Start({DemoProgram()}, {"DISPLAY", "LYTH_BACKEND", "WAYLAND_SOCKET"},
+                          {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + runtime_}));
+  std::optional<TPoint> at;
+  EXPECT_TRUE(WaitFor([&] { return (at = Find(scaled, w, h)).has_value(); }, kStartPatience))
+      << "the output never showed the window rendered at 192 pixels an inch";
 }
