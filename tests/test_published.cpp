@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo/Main.h"
+#include "lyth/controls/LythComponents.h"
 #include "lyth/platform/components/FormReader.h"
 #include "lyth/platform/components/Published.h"
 #include "lyth/platform/framework/Forms.h"
@@ -30,12 +31,7 @@ std::set<std::string> Published(const TClassInfo* Info) {
 }
 
 TEST(PublishedTest, EachComponentPublishesExactlyItsList) {
-  RegisterLythPanel();
-  RegisterLythTitleBar();
-  RegisterLythButton();
-  RegisterLythLabel();
-  RegisterLythCheckBox();
-  RegisterLythRadioButton();
+  RegisterLythComponents();
   const std::set<std::string> toggles = {
       "Name",       "Tag",          "Left",        "Top",       "Action",         "Anchors",
       "Cursor",     "DragCursor",   "DragMode",    "Enabled",   "Height",         "Hint",
