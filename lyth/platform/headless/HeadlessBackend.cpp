@@ -170,8 +170,8 @@ THeadlessBackend::THeadlessBackend(int ScreenWidth, int ScreenHeight)
   const std::size_t bytes = static_cast<std::size_t>(width_) * height_ * 3;
   screenCharge_.Set(2 * bytes, "a virtual screen of " + std::to_string(width_) + " x " +
                                    std::to_string(height_) + " pixels");
-  desktop_.assign(bytes, 0);
-  composed_ = desktop_;
+  // Both screens are made when first needed: a program that only snapshots its windows never
+  // reads the screen, and 4.7 MB of it would be its largest memory.
   FillDesktop(RGB(0, 128, 128));
 }
 
@@ -288,18 +288,29 @@ TPixelView THeadlessBackend::PresentedPixels(TNativeWindow* Window) {
 
 TPixelView THeadlessBackend::Desktop() {
   Dirty();
+  if (desktop_.empty()) {
+    desktop_.resize(std::size_t(width_) * std::size_t(height_) * 3);
+    FillPixels(ViewOf(desktop_, width_, height_), {0, 0, width_, height_}, desktopColour_);
+  }
   return ViewOf(desktop_, width_, height_);
 }
 
 void THeadlessBackend::FillDesktop(TColor Color) {
-  FillPixels(ViewOf(desktop_, width_, height_), {0, 0, width_, height_}, ColorToRGB(Color));
+  desktopColour_ = ColorToRGB(Color);
+  if (!desktop_.empty())
+    FillPixels(ViewOf(desktop_, width_, height_), {0, 0, width_, height_}, desktopColour_);
   Dirty();
 }
 
 void THeadlessBackend::Compose() {
-  if (!dirty_) return;
+  if (!dirty_ && !composed_.empty()) return;
   dirty_ = false;
-  composed_ = desktop_;
+  if (desktop_.empty()) {
+    composed_.resize(std::size_t(width_) * std::size_t(height_) * 3);
+    FillPixels(ViewOf(composed_, width_, height_), {0, 0, width_, height_}, desktopColour_);
+  } else {
+    composed_ = desktop_;
+  }
   TPixelView screen = ViewOf(composed_, width_, height_);
   for (THeadlessWindow* w : ZOrder()) {
     if (!w->visible_) continue;

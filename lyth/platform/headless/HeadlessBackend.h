@@ -183,10 +183,11 @@ class THeadlessBackend final : public TBackend {
   std::vector<THeadlessWindow*> windows_;  ///< bottom first
   THeadlessWindow* hover_ = nullptr;
   THeadlessWindow* capture_ = nullptr;
-  THeadlessWindow* grab_ = nullptr;  ///< the window pressed on, until all buttons are up
-  TPixelCharge screenCharge_;        ///< desktop_ and composed_
-  std::vector<std::uint8_t> desktop_;
-  std::vector<std::uint8_t> composed_;
+  THeadlessWindow* grab_ = nullptr;     ///< the window pressed on, until all buttons are up
+  TPixelCharge screenCharge_;           ///< desktop_ and composed_
+  std::vector<std::uint8_t> desktop_;   ///< empty while it is all desktopColour_
+  TColor desktopColour_ = clBlack;      ///< what the desktop was last filled with (RGB)
+  std::vector<std::uint8_t> composed_;  ///< empty until the screen is first read
   bool dirty_ = true;
   std::unique_ptr<THeadlessScreen> screen_;
 };
