@@ -25,9 +25,9 @@
 # may be given with its full path.
 #
 # A FORM file may name pictures instead of carrying their bytes: a value written
-# {@pictures/LythButtonRGB.bmp} (relative to the form file) is replaced at build time by the form
-# syntax's binary data for that file. The pictures a form names are found when CMake runs and
-# become dependencies of the generated source.
+# {@pictures/LythButtonRGB.bmp} (relative to the form file) stays in the text, and the file is
+# embedded beside it, in binary, for the form reader to take when the form is made. The pictures
+# a form names are found when CMake runs and become dependencies of the generated source.
 #
 # At build time the host tool lyth_embed_resources (tools/) writes a C++ source holding the
 # bytes of each file and a static object that calls RegisterResource for each of them at

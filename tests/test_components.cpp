@@ -19,6 +19,7 @@
 #include "lyth/platform/components/FormReader.h"
 #include "lyth/platform/components/Published.h"
 #include "lyth/platform/graphics/Graphics.h"
+#include "lyth/platform/graphics/Resources.h"
 #include "lyth/platform/text/Utf8.h"
 
 namespace {
@@ -778,6 +779,41 @@ TEST_F(FormReader, PicturesNamedInTheFormSourceAreSplicedIn) {
   for (int y = 0; y < expected.Height(); ++y)
     EXPECT_TRUE(std::equal(expected.ScanLine(y), expected.ScanLine(y) + 3 * expected.Width(),
                            picture->ScanLine(y)));
+}
+
+// The build embeds a form's pictures beside its text in binary (the text keeps `{@...}`): the
+// file's length in 4 little-endian bytes, then its bytes; a reference to a picture not embedded
+// fails at its place.
+TEST_F(FormReader, AFormResourceCarriesItsPicturesInBinaryBesideItsText) {
+  const lyth::TResource* resource = lyth::FindResource("FORM", "TESTSPLICED");
+  ASSERT_NE(resource, nullptr);
+  const std::string text(reinterpret_cast<const char*>(resource->Data), resource->Size);
+  EXPECT_NE(text.find("Picture.Data = {@../res_rgb24.bmp}"), std::string::npos) << text;
+  ASSERT_EQ(resource->PictureCount, 1u);
+  EXPECT_STREQ(resource->Pictures[0].Path, "../res_rgb24.bmp");
+  std::ifstream in(LYTH_SOURCE_DIR "/tests/data/res_rgb24.bmp", std::ios::binary);
+  const std::vector<Byte> file((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+  std::vector<Byte> data;
+  for (int k = 0; k < 4; ++k) data.push_back(Byte((file.size() >> (8 * k)) & 0xFF));
+  data.insert(data.end(), file.begin(), file.end());
+  const lyth::TResourcePicture& picture = resource->Pictures[0];
+  EXPECT_EQ(std::vector<Byte>(picture.Data, picture.Data + picture.Size), data);
+
+  static const char kText[] =
+      "object TestForm: TTestForm\n  object Widget1: TTestWidget\n"
+      "    Picture.Data = {@../res_rgb24.bmp}\n    Tag = {@other.bmp}\n  end\nend\n";
+  lyth::RegisterResource({"TESTNOTEMBEDDED", "FORM", reinterpret_cast<const unsigned char*>(kText),
+                          sizeof kText - 1, nullptr, false, resource->Pictures, 1});
+  try {
+    lyth::ReadFormResource(&form, "TESTNOTEMBEDDED");
+    ADD_FAILURE() << "a picture not embedded was read";
+  } catch (const lyth::EFormError& e) {
+    EXPECT_EQ(e.Line(), 4);
+    EXPECT_EQ(e.Column(), 11);
+    EXPECT_EQ(e.Reason(), "the picture \"other.bmp\" is not embedded with the form");
+  }
+  EXPECT_EQ(form.ComponentCount(), 0);
 }
 
 TEST_F(FormReader, ErrorsNameThePlaceAndLeaveNothingBehind) {

@@ -53,8 +53,7 @@ class TFormResourceScope {
     if (const TResource* old = FindResource("FORM", ClassName)) {
       had_ = true;
       name_ = old->Name;
-      data_ = old->Data;
-      size_ = old->Size;
+      old_ = *old;  // with its embedded pictures
     }
     const std::string& text = Source.Text();
     RegisterResource({ClassName, "FORM", reinterpret_cast<const unsigned char*>(text.data()),
@@ -62,7 +61,10 @@ class TFormResourceScope {
   }
   ~TFormResourceScope() {
     static const unsigned char kEmpty[1] = {0};
-    RegisterResource({name_.c_str(), "FORM", had_ ? data_ : kEmpty, had_ ? size_ : 0});
+    TResource back = had_ ? old_ : TResource{nullptr, "FORM", kEmpty, 0};
+    back.Name = name_.c_str();
+    back.Type = "FORM";
+    RegisterResource(back);
   }
   TFormResourceScope(const TFormResourceScope&) = delete;
   TFormResourceScope& operator=(const TFormResourceScope&) = delete;
@@ -70,8 +72,7 @@ class TFormResourceScope {
  private:
   std::string name_;
   bool had_ = false;
-  const unsigned char* data_ = nullptr;
-  std::size_t size_ = 0;
+  TResource old_{};
 };
 
 const TFormClass& FormClassOf(const TFormSource& Source) {

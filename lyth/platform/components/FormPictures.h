@@ -7,9 +7,11 @@
 ///
 /// stands for the form syntax's binary data of that file: {hex digits} of a 4-byte little-endian
 /// length followed by the file's bytes. A reference is a value: only where a property's value
-/// stands (a string may hold "{@" as any other characters). The build splices the pictures into a
-/// form resource (tools/embed_resources); a program that reads a form file at run time hands
-/// ReadForm the rules for its pictures (TFormPictureRules, FormReader.h) instead.
+/// stands (a string may hold "{@" as any other characters). The build embeds the pictures beside a
+/// form resource, in binary under the paths as written (tools/embed_resources, TResourcePicture);
+/// a program that reads a form file at run time hands ReadForm the rules for its pictures
+/// (TFormPictureRules, FormReader.h) instead. SpliceFormPictures makes a text of its own from
+/// one that names pictures, with their bytes written in as hex digits.
 #pragma once
 
 #include <map>

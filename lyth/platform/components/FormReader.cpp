@@ -705,6 +705,8 @@ void ReadForm(TComponent* Root, std::string_view Text, const std::string& Source
   if (Options.Pictures) {
     files = std::make_unique<TFormPictureFiles>(SourceName, *Options.Pictures);
     reader = [&files](const TFormPictureRef& Ref) { return files->Read(Ref); };
+  } else if (Options.PictureReader) {
+    reader = *Options.PictureReader;
   }
   // The whole text is parsed before anything is created: syntax errors build nothing.
   const std::unique_ptr<TFormObject> form = TParser(Text, SourceName, &reader).ParseForm();
@@ -757,7 +759,28 @@ void ReadFormResource(TComponent* Root, const std::string& ResourceName) {
     ReadForm(Root, text, "form resource " + ResourceName, options);
     return;
   }
-  ReadForm(Root, text, "form resource " + ResourceName);
+  const std::string source = "form resource " + ResourceName;
+  if (resource.Pictures) {
+    // The build's pictures, each taken in binary once however many references name it.
+    std::vector<std::shared_ptr<const std::vector<Byte>>> taken(resource.PictureCount);
+    const TFormPictureReader embedded = [&](const TFormPictureRef& Ref) {
+      for (std::size_t i = 0; i < resource.PictureCount; ++i) {
+        const TResourcePicture& picture = resource.Pictures[i];
+        if (Ref.Path != picture.Path) continue;
+        if (!taken[i])
+          taken[i] =
+              std::make_shared<const std::vector<Byte>>(picture.Data, picture.Data + picture.Size);
+        return taken[i];
+      }
+      throw EFormError(source, Ref.Pos,
+                       "the picture " + Quoted(Ref.Path) + " is not embedded with the form");
+    };
+    TFormReadOptions options;
+    options.PictureReader = &embedded;
+    ReadForm(Root, text, source, options);
+    return;
+  }
+  ReadForm(Root, text, source);
 }
 
 }  // namespace lyth

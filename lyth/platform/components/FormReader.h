@@ -114,6 +114,9 @@ struct TFormReadOptions {
   /// When set, picture references are read by these rules, each distinct file once for the whole
   /// form (TFormPictureFiles); otherwise a reference is an error at its place.
   const TFormPictureRules* Pictures = nullptr;
+  /// When set (and Pictures is not), picture references are read through it (the pictures a
+  /// form resource carries beside its text).
+  const TFormPictureReader* PictureReader = nullptr;
 };
 /// ReadForm above, with the options of a tool: see TFormReadOptions.
 void ReadForm(TComponent* Root, std::string_view Text, const std::string& SourceName,

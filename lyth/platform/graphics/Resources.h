@@ -10,6 +10,14 @@
 
 namespace lyth {
 
+/// A picture a FORM resource names (`{@path}`), embedded beside its text: the form syntax's
+/// binary data of the file (its length in 4 bytes, little-endian, then its bytes).
+struct TResourcePicture {
+  const char* Path;           ///< as the form text writes it
+  const unsigned char* Data;  ///< not owned, never freed
+  std::size_t Size;           ///< bytes at Data
+};
+
 /// One resource the build embedded in the program: bytes of a type and a name. The strings and
 /// the bytes are static data of the program.
 struct TResource {
@@ -22,6 +30,10 @@ struct TResource {
   /// the build embeds carry their pictures spliced in and leave it null.
   const char* FormFile = nullptr;
   bool PicturesOutsideFolder = false;  ///< pictures of FormFile may come from anywhere
+  /// The pictures of a FORM resource the build embedded: its text keeps each `{@path}`, and the
+  /// reader takes the bytes from here, in binary, instead of reading them from the text as hex.
+  const TResourcePicture* Pictures = nullptr;
+  std::size_t PictureCount = 0;  ///< entries at Pictures
 };
 
 /// Adds a resource to the program's table; called by the code the build generates.
