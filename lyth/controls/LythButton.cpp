@@ -10,8 +10,6 @@
 
 namespace lyth {
 
-void RegisterControlClasses();
-
 TLythButton::TLythButton(TComponent* AOwner) : TGraphicControl(AOwner) {
   RegisterLythButton();
   buttonMap_ = std::make_unique<TLythMap>(AOwner);

@@ -7,8 +7,6 @@
 
 namespace lyth {
 
-void RegisterControlClasses();
-
 TLythCheckBox::TLythCheckBox(TComponent* AOwner) : TLythCheckBox(AOwner, kDefaultPictures) {}
 
 TLythCheckBox::TLythCheckBox(TComponent* AOwner, const TPictureNames& Pictures)

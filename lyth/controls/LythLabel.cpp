@@ -10,8 +10,6 @@
 
 namespace lyth {
 
-void RegisterControlClasses();
-
 TLythLabel::TLythLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   RegisterLythLabel();
   alignment_ = taLeftJustify;

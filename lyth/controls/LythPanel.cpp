@@ -13,8 +13,6 @@
 
 namespace lyth {
 
-void RegisterControlClasses();
-
 TLythPanel::TLythPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
   RegisterLythPanel();
   painting_ = false;

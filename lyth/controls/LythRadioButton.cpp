@@ -12,8 +12,6 @@
 
 namespace lyth {
 
-void RegisterControlClasses();
-
 TLythRadioButton::TLythRadioButton(TComponent* AOwner)
     : TLythRadioButton(AOwner, kDefaultPictures) {}
 

@@ -13,8 +13,6 @@
 
 namespace lyth {
 
-void RegisterControlClasses();
-
 // --- TLythTitleFadeBar ----------------------------------------------------------------------
 
 TLythTitleFadeBar::TLythTitleFadeBar() : fadeMap_(std::make_unique<TBitmap>()) {

@@ -13,13 +13,12 @@
 #include "lyth/platform/framework/DragDrop.h"
 #include "lyth/platform/framework/Forms.h"
 #include "lyth/platform/framework/Menus.h"
+#include "lyth/platform/framework/PublishedControls.h"
 #include "lyth/platform/framework/SizeConstraints.h"
 #include "lyth/platform/framework/SurfaceDC.h"
 #include "lyth/platform/framework/WinControl.h"
 
 namespace lyth {
-
-void RegisterControlClasses();
 
 namespace {
 

@@ -22,6 +22,12 @@
 
 namespace lyth {
 
+/// Registers the platform's control classes (TControl, TWinControl, TCustomPanel, TForm, the
+/// menus and actions ...) with their published properties; the first call registers, further
+/// calls do nothing. Every control's constructor calls it, and a component's registration calls it
+/// before registering a class derived from them.
+void RegisterControlClasses();
+
 /// Raises EPlatformError for a name that the class's platform ancestors do not have.
 void PublishPlatformProperties(TClassInfo& Info, bool Windowed, bool Panel,
                                std::initializer_list<std::string_view> Names);
