@@ -8,7 +8,7 @@ packages=(
   dpkg-dev lintian
   libfreetype-dev libfontconfig-dev fontconfig libharfbuzz-dev libfribidi-dev libpng-dev
   libx11-dev libxext-dev libxtst-dev libxfixes-dev
-  libwayland-dev wayland-protocols libxkbcommon-dev weston
+  libwayland-dev wayland-protocols libxkbcommon-dev weston xwayland
   googletest libgtest-dev libgmock-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-open-sans fonts-roboto-unhinted
   fonts-wqy-microhei fonts-lohit-deva

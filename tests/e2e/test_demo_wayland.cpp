@@ -279,7 +279,7 @@ class DemoWayland : public ::testing::Test {
         {weston, "--config=" + runtime_ + "/weston.ini", "--backend=x11-backend.so", "--use-pixman",
          "--width=" + std::to_string(kOutputWidth / scale_),
          "--height=" + std::to_string(kOutputHeight / scale_), "--scale=" + std::to_string(scale_),
-         "--socket=" + socket_},
+         "--socket=" + socket_, xwayland_ ? "--xwayland" : "--modules="},
         {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"},
         {"DISPLAY=" + display_, "XDG_RUNTIME_DIR=" + runtime_}, -1, runtime_ + "/weston.log"));
     // Up once its output shows the background on the Xvfb.
@@ -294,6 +294,22 @@ class DemoWayland : public ::testing::Test {
         },
         kStartPatience))
         << "weston did not start";
+    if (xwayland_) {
+      // weston says which display its X server listens on; the server starts on the first client.
+      const std::string mark = "xserver listening on display ";
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            std::ifstream log(runtime_ + "/weston.log");
+            const std::string text((std::istreambuf_iterator<char>(log)), {});
+            const std::size_t at = text.find(mark);
+            if (at == std::string::npos) return false;
+            const std::size_t end = text.find('\n', at);
+            xdisplay_ = text.substr(at + mark.size(), end - at - mark.size());
+            return end != std::string::npos;
+          },
+          kStartPatience))
+          << "weston started no X server";
+    }
   }
 
   // Starts the demo as a Wayland session starts it: WAYLAND_DISPLAY set, LYTH_BACKEND not, and
@@ -301,8 +317,13 @@ class DemoWayland : public ::testing::Test {
   void StartDemo(bool withDisplay = false) {
     std::vector<std::string> set = {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + runtime_};
     if (withDisplay) set.push_back("DISPLAY=" + display_);
-    ASSERT_TRUE(demo_.Start({DemoProgram()}, {"DISPLAY", "LYTH_BACKEND", "WAYLAND_SOCKET"}, set, -1,
-                            runtime_ + "/demo.log"));
+    std::vector<std::string> unset = {"DISPLAY", "LYTH_BACKEND", "WAYLAND_SOCKET"};
+    if (xwayland_) {
+      // An X11 program of the session: only DISPLAY, XWayland's.
+      set = {"DISPLAY=" + xdisplay_};
+      unset.push_back("WAYLAND_DISPLAY");
+    }
+    ASSERT_TRUE(demo_.Start({DemoProgram()}, unset, set, -1, runtime_ + "/demo.log"));
     ASSERT_TRUE(WaitFor([&] { return (window_ = Find(snapshot_)).has_value(); }, kStartPatience))
         << "the window never showed the snapshot's pixels";
   }
@@ -423,7 +444,25 @@ class DemoWayland : public ::testing::Test {
   TPixels snapshot_;
   std::optional<TPoint> window_;
   TPoint pointer_;
-  int scale_ = 1;  // the output's scale
+  int scale_ = 1;          // the output's scale
+  bool xwayland_ = false;  // weston runs an X server (XWayland) for X11 programs
+  std::string xdisplay_;   // its display
+
+  // The cases both backends run: the Wayland one, and the X11 one under XWayland.
+  void CheckBoxCase();
+  void RadioButtonsCase();
+  void BandDragCase();
+  void ExitButtonCase();
+  void BalloonCase();
+};
+
+// The same rig with weston's XWayland, and the demo an X11 program on it (the X11 backend).
+class DemoXWayland : public DemoWayland {
+ protected:
+  void SetUp() override {
+    xwayland_ = true;
+    DemoWayland::SetUp();
+  }
 };
 
 // The same rig with an output of scale 2: 512 x 384 of the compositor's (logical) pixels shown
@@ -490,7 +529,7 @@ TEST_F(DemoWayland, WaylandDisplayWinsOverDisplay) {
   EXPECT_EQ(count, 1u) << "only weston's own window is on the X server";
 }
 
-TEST_F(DemoWayland, CheckBoxClickedByThePointer) {
+void DemoWayland::CheckBoxCase() {
   StartDemo();
   if (HasFatalFailure()) return;
   const TPixels checked = HeadlessAfterClicks({"LythCheckBox1"});
@@ -503,7 +542,7 @@ TEST_F(DemoWayland, CheckBoxClickedByThePointer) {
       << "the second click did not restore the window";
 }
 
-TEST_F(DemoWayland, RadioButtonsClickedByThePointer) {
+void DemoWayland::RadioButtonsCase() {
   StartDemo();
   if (HasFatalFailure()) return;
   const TPixels half = HeadlessAfterClicks({"LythRadioButton3"});
@@ -515,9 +554,10 @@ TEST_F(DemoWayland, RadioButtonsClickedByThePointer) {
       << "\"100% Opacity\" did not restore the window";
 }
 
-// The band's drag asks the compositor to move the window (xdg_toplevel.move), which moves it with
-// the pointer; a press below the band moves nothing.
-TEST_F(DemoWayland, BandDragMovesTheWindowAndAPressBelowItDoesNot) {
+// The band's drag asks the compositor to move the window (xdg_toplevel.move; under XWayland
+// _NET_WM_MOVERESIZE to weston's window manager), which moves it with the pointer; a press below
+// the band moves nothing.
+void DemoWayland::BandDragCase() {
   StartDemo();
   if (HasFatalFailure()) return;
   const TPoint before = *window_;
@@ -530,7 +570,7 @@ TEST_F(DemoWayland, BandDragMovesTheWindowAndAPressBelowItDoesNot) {
       << "the band's drag left the window at " << Show(moved);
 }
 
-TEST_F(DemoWayland, ExitButtonEndsTheProgramWithStatus0) {
+void DemoWayland::ExitButtonCase() {
   StartDemo();
   if (HasFatalFailure()) return;
   Click(kExit.X, kExit.Y);
@@ -539,6 +579,39 @@ TEST_F(DemoWayland, ExitButtonEndsTheProgramWithStatus0) {
   EXPECT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_TRUE(WaitFor([&] { return !Find(snapshot_).has_value(); })) << "the window stays";
+}
+
+TEST_F(DemoWayland, CheckBoxClickedByThePointer) {
+  CheckBoxCase();
+}
+TEST_F(DemoWayland, RadioButtonsClickedByThePointer) {
+  RadioButtonsCase();
+}
+TEST_F(DemoWayland, BandDragMovesTheWindowAndAPressBelowItDoesNot) {
+  BandDragCase();
+}
+TEST_F(DemoWayland, ExitButtonEndsTheProgramWithStatus0) {
+  ExitButtonCase();
+}
+
+// The X11 backend under XWayland: the window stands where the program puts it (weston's window
+// manager keeps the requested place), with the snapshot's pixels, and takes the same input.
+TEST_F(DemoXWayland, WindowAtItsPlaceWithTheSnapshotsPixels) {
+  StartDemo();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(window_, (TPoint{133, 147}));
+}
+TEST_F(DemoXWayland, CheckBoxClickedByThePointer) {
+  CheckBoxCase();
+}
+TEST_F(DemoXWayland, RadioButtonsClickedByThePointer) {
+  RadioButtonsCase();
+}
+TEST_F(DemoXWayland, BandDragMovesTheWindowAndAPressBelowItDoesNot) {
+  BandDragCase();
+}
+TEST_F(DemoXWayland, ExitButtonEndsTheProgramWithStatus0) {
+  ExitButtonCase();
 }
 
 }  // namespace
@@ -601,7 +674,7 @@ TPixels BalloonOver(const std::string& text,
 // what the output shows is the pack's own blend over them (within 3 a channel, mostly within 1:
 // see tests/test_premultiplied.cpp). A balloon blended over a read-back of the screen would show
 // black past the window instead.
-TEST_F(DemoWayland, BalloonComposedOverAnotherClientsPattern) {
+void DemoWayland::BalloonCase() {
   StartDemo();
   if (HasFatalFailure()) return;
   const TPoint hover{kRadioLeft, kRadioTops[4] + 12};
@@ -674,11 +747,15 @@ TEST_F(DemoWayland, BalloonComposedOverAnotherClientsPattern) {
     std::cerr << "the output: " << file << ", the balloon expected at (" << bx << ", " << by
               << "), " << w << " x " << h << "\n";
   }
-  EXPECT_TRUE(shown) << "the balloon over the window and the pattern: channels up to " << worst
-                     << " apart, " << within1 * 100 << " % within 1";
+  EXPECT_TRUE(shown) << "the balloon: channels up to " << worst << " apart, " << within1 * 100
+                     << " % within 1";
   // The same pixels are far from the balloon over black past the window.
   compare(last, overBlack, worst, within1);
   EXPECT_GT(worst, 30);
+}
+
+TEST_F(DemoWayland, BalloonComposedOverAnotherClientsPattern) {
+  BalloonCase();
 }
 
 // On an output of scale 2 the program renders at 192 pixels an inch, through the forms' usual
