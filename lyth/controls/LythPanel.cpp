@@ -30,7 +30,7 @@ TLythPanel::TLythPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
   buffer_->SetSize(Width(), Height());
   bevelWidth_ = 3;
   SizeCostChanged();
-  UpdateBuffer();
+  RequestRebuild();
 }
 
 namespace {
@@ -64,6 +64,7 @@ std::uint64_t TLythPanel::SizeCost(int Width, int Height) const {
 }
 
 TLythPanel::~TLythPanel() {
+  pending_.reset();
   buffer_.reset();
   texture_.reset();
 }
@@ -77,15 +78,40 @@ void TLythPanel::SetBevelWidth(int Value) {
     bevelWidth_ = old;
     throw;
   }
-  UpdateBuffer();
+  RequestRebuild();
   Invalidate();
 }
 
 void TLythPanel::SetTexture(const TBitmap* Value) {
   if (Value) texture_->Assign(Value);
   texture_->SetPixelFormat(pf24bit);
-  UpdateBuffer();
+  RequestRebuild();
   Invalidate();
+}
+
+// The face is what a rebuild at this moment makes; it is made when it is first looked at (a
+// paint, Buffer), from the size, the bevel and a copy of the texture as they are now: a form
+// sets the bevel before its picture data fills the texture and the first paint rebuilds at the
+// new size, so that of the three rebuilds while a panel is made and read only the last is ever
+// seen, and only it is made.
+void TLythPanel::RequestRebuild() {
+  auto pending = std::make_unique<TPendingFace>();
+  pending->Width = Width();
+  pending->Height = Height();
+  pending->Bevel = bevelWidth_;
+  pending->Texture.SetPixelFormat(pf24bit);
+  pending->Texture.Assign(texture_.get());
+  pending_ = std::move(pending);
+}
+
+TBitmap* TLythPanel::Buffer() const {
+  if (pending_) {
+    // Made from what was asked for, whatever changed since.
+    auto* self = const_cast<TLythPanel*>(this);
+    const std::unique_ptr<TPendingFace> pending = std::move(self->pending_);
+    self->BuildFace(pending->Width, pending->Height, pending->Bevel, pending->Texture);
+  }
+  return buffer_.get();
 }
 
 bool TLythPanel::SizeChanged() {
@@ -141,13 +167,16 @@ bool SmoothChanged(TBitmap& Map, int X1, int Y1, int X2, int Y2, std::vector<Byt
 }  // namespace
 
 void TLythPanel::UpdateBuffer() {
-  const int width = Width();
-  const int height = Height();
+  pending_.reset();
+  BuildFace(Width(), Height(), bevelWidth_, *texture_);
+}
+
+void TLythPanel::BuildFace(int width, int height, int bevel, const TBitmap& texture) {
   buffer_->SetPixelFormat(pf24bit);
   buffer_->SetSize(width, height);
 
-  const int tileWidth = texture_->Width();
-  const int tileHeight = texture_->Height();
+  const int tileWidth = texture.Width();
+  const int tileHeight = texture.Height();
   if (tileWidth > 0 && tileHeight > 0) {
     // One tile more than fits in each direction: the last ones are cut at the edges (or lie
     // wholly outside when the size is an exact multiple of the tile's).
@@ -155,13 +184,12 @@ void TLythPanel::UpdateBuffer() {
     const int columns = width / tileWidth + 1;
     TCanvas& canvas = *buffer_->Canvas();
     for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < columns; ++c) canvas.Draw(c * tileWidth, r * tileHeight, texture_.get());
+      for (int c = 0; c < columns; ++c) canvas.Draw(c * tileWidth, r * tileHeight, &texture);
   } else {
     // Nothing to tile: the plain button face, under the bevel as usual.
     FillBitmap(buffer_.get(), clBtnFace);
   }
-  if (bevelWidth_ == 0) return;
-  const int bevel = bevelWidth_;
+  if (bevel == 0) return;
   if (ThinBevel(width, height, bevel))
     BlendThinBevel(width, height, bevel);
   else
@@ -294,6 +322,7 @@ void TLythPanel::BlendWideBevel(int width, int height, int bevel) {
 void TLythPanel::Paint() {
   if (painting_) return;
   if (SizeChanged()) UpdateBuffer();
+  TBitmap* face = Buffer();
   TCanvas& canvas = *Canvas();
   struct TGuard {
     TCanvas& canvas;
@@ -306,7 +335,7 @@ void TLythPanel::Paint() {
   painting_ = true;
   canvas.Lock();
   TGuard guard{canvas, painting_};
-  canvas.Draw(0, 0, buffer_.get());
+  canvas.Draw(0, 0, face);
 }
 
 void RegisterLythPanel() {

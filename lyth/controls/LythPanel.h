@@ -62,8 +62,10 @@ class TLythPanel : public TCustomPanel {
   /// Rebuilds first when the size changed since the last paint, then copies the face.
   void Paint() override;
 
-  /// The cached face, Width x Height after every rebuild.
-  TBitmap* Buffer() const { return buffer_.get(); }
+  /// The cached face, Width x Height after every rebuild. A rebuild of the constructor or a
+  /// writer is made here, or at the paint, whichever comes first, from the size, bevel and
+  /// texture it was asked with.
+  TBitmap* Buffer() const;
 
  protected:
   /// The window's and the cached face's pixels and the pictures the face is worked out on (a
@@ -79,7 +81,15 @@ class TLythPanel : public TCustomPanel {
   std::unique_ptr<TBitmap> texture_;
   std::unique_ptr<TBitmap> buffer_;
   bool painting_ = false;
+  // A rebuild asked for and not made yet: what it was asked with.
+  struct TPendingFace {
+    int Width = 0, Height = 0, Bevel = 0;
+    TBitmap Texture;
+  };
+  std::unique_ptr<TPendingFace> pending_;
 
+  void RequestRebuild();
+  void BuildFace(int width, int height, int bevel, const TBitmap& texture);
   void BlendThinBevel(int width, int height, int bevel);
   void BlendWideBevel(int width, int height, int bevel);
 };
