@@ -61,6 +61,9 @@ endif()
 if(LYTH_WAYLAND)
   list(APPEND lyth_floors wayland)
 endif()
+if(LYTH_ATSPI)
+  list(APPEND lyth_floors atspi)
+endif()
 list(APPEND lyth_floors desktop raster classes controls)
 
 # The pkg-config modules behind the PkgConfig:: targets the floors link (pkg_check_modules in the
@@ -72,6 +75,7 @@ set(lyth_pkg_X11 x11 xext)
 set(lyth_pkg_WAYLAND wayland-client wayland-cursor xkbcommon)
 set(lyth_pkg_HARFBUZZ harfbuzz)
 set(lyth_pkg_FRIBIDI fribidi)
+set(lyth_pkg_GIO gio-2.0)
 
 # lyth_<floor> -> lyth_<floor>_shared; anything else as it is.
 function(lyth_shared_name item out)

@@ -166,6 +166,9 @@ endif()
 if(LYTH_WAYLAND)
   list(APPEND lyth_deb_dev_depends libwayland-dev libxkbcommon-dev)
 endif()
+if(LYTH_ATSPI)
+  list(APPEND lyth_deb_dev_depends libglib2.0-dev)
+endif()
 list(JOIN lyth_deb_dev_depends ", " CPACK_DEBIAN_DEV_PACKAGE_DEPENDS)
 
 string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION

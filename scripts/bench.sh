@@ -14,7 +14,7 @@ build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYTH_BUILD_BENCH=ON \
   -DLYTH_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target bench_blend bench_filters bench_caption bench_demo \
-  bench_startup gtk3_peer qt5_peer
+  bench_accessibility bench_startup gtk3_peer qt5_peer
 args=(--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
   --benchmark_min_time=0.05 --benchmark_report_aggregates_only=true "$@")
 "$build/bench/bench_blend" "${args[@]}"
@@ -25,6 +25,12 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
   "$root/tests/run-with-xvfb.sh" "$build/bench/bench_demo" "${args[@]}"
 else
   "$build/bench/bench_demo" "${args[@]}"
+fi
+# The first frame with and without the look for an accessibility bus: without a session bus, and
+# with one that has no accessibility bus.
+env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS "$build/bench/bench_accessibility" "${args[@]}"
+if command -v dbus-run-session >/dev/null 2>&1; then
+  env -u AT_SPI_BUS_ADDRESS dbus-run-session -- "$build/bench/bench_accessibility" "${args[@]}"
 fi
 # Start-up: the demo and its two peers, 20 interleaved rounds, on a display of its own.
 startup=("$build/bench/bench_startup" --runs 20 "Demo=$build/demo/Demo"

@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fontconfig libharfbuzz-dev libfribidi-dev libpng-dev
   libx11-dev libxext-dev libxtst-dev libxfixes-dev
   libwayland-dev wayland-protocols libxkbcommon-dev weston xwayland
+  libglib2.0-dev libatspi2.0-dev at-spi2-core dbus-daemon dbus-bin
   googletest libgtest-dev libgmock-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-open-sans fonts-roboto-unhinted
   fonts-wqy-microhei fonts-lohit-deva

@@ -1,11 +1,16 @@
 #include "lyth/platform/desktop/DesktopBackend.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
 #include "lyth/platform/base/Errors.h"
+#include "lyth/platform/framework/Application.h"
 #include "lyth/platform/headless/HeadlessBackend.h"
 #include "lyth/platform/text/FontEngine.h"
+#if LYTH_HAVE_ATSPI
+#include "lyth/platform/atspi/AtSpiBridge.h"
+#endif
 #if LYTH_HAVE_X11
 #include "lyth/platform/x11/X11Backend.h"
 #endif
@@ -91,11 +96,22 @@ std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind) {
   throw EPlatformError("no such backend");
 }
 
+void InstallDesktopAccessibility() {
+#if LYTH_HAVE_ATSPI
+  if (auto bridge = CreateAtSpiBridge(program_invocation_short_name))
+    Application->SetAccessibilityBridge(std::move(bridge));
+#endif
+}
+
 std::unique_ptr<TBackend> CreateDesktopBackend() {
   // The text engine starts fontconfig on a thread of its own while the display is opened.
   TFontEngine::Instance();
-  return CreateBackend(ChooseDesktopBackend(
-      std::getenv("LYTH_BACKEND"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")));
+  const TBackendKind kind = ChooseDesktopBackend(
+      std::getenv("LYTH_BACKEND"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+  std::unique_ptr<TBackend> backend = CreateBackend(kind);
+  // A user's desktop: screen readers see the program when an accessibility bus runs.
+  if (kind != TBackendKind::Headless) InstallDesktopAccessibility();
+  return backend;
 }
 
 }  // namespace lyth

@@ -45,9 +45,14 @@ TBackendKind ChooseDesktopBackend(const char* LythBackend, const char* Display);
 /// WAYLAND_DISPLAY to a running compositor").
 std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind);
 
+/// Installs the accessibility bridge of the desktop in the application (AT-SPI2, in builds with
+/// LYTH_ATSPI=ON) when an accessibility bus runs; nothing otherwise. CreateDesktopBackend calls
+/// it for a window-system backend.
+void InstallDesktopAccessibility();
+
 /// The backend ChooseDesktopBackend picks for getenv("LYTH_BACKEND"), getenv("WAYLAND_DISPLAY")
-/// and getenv("DISPLAY"), made
-/// by CreateBackend; the program installs it with SetBackend. Raises what those two raise.
+/// and getenv("DISPLAY"), made by CreateBackend; the program installs it with SetBackend. For a
+/// window-system backend it also runs InstallDesktopAccessibility. Raises what those two raise.
 std::unique_ptr<TBackend> CreateDesktopBackend();
 
 }  // namespace lyth

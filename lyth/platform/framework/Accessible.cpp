@@ -176,6 +176,15 @@ const TAccessibleNode* TAccessibleTree::FindControl(const TControl* Control) con
   return it == ids_.end() ? nullptr : Find(it->second);
 }
 
+bool TAccessibleTree::Current(std::uint32_t Id, TAccessibleInfo& Info, TRect& Extents) const {
+  const TAccessibleNode* node = Find(Id);
+  if (!node || !node->Control || node->ToolTipOf) return false;
+  Info = TAccessibleInfo{};
+  node->Control->GetAccessibleInfo(Info);
+  Extents = ScreenExtents(node->Control);
+  return true;
+}
+
 const TAccessibleNode& TAccessibleTree::Root() const {
   static const TAccessibleNode empty;  // before the first Refresh
   const TAccessibleNode* root = Find(0);

@@ -115,6 +115,10 @@ class TAccessibleTree {
   const TAccessibleNode* Find(std::uint32_t Id) const;
   /// The object of Control in the last snapshot, or nullptr.
   const TAccessibleNode* FindControl(const TControl* Control) const;
+  /// The info and extents of object Id as they are now (its control asked again), which may be
+  /// newer than the last snapshot's; false (and nothing changed) for an object without a control
+  /// or a tool tip.
+  bool Current(std::uint32_t Id, TAccessibleInfo& Info, TRect& Extents) const;
   /// The root (the application); valid once Refresh ran.
   const TAccessibleNode& Root() const;
   /// The object at a screen point: the deepest showing one whose extents hold it, below Id
