@@ -45,6 +45,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -475,8 +476,9 @@ class DemoWaylandScale2 : public DemoWayland {
   }
 };
 
-// The demo's window as the headless backend renders it on a screen of Ppi pixels an inch.
-TPixels HeadlessWindow(int ppi, int& w, int& h) {
+// The demo's window as the headless backend renders it on a screen of Ppi pixels an inch, after
+// the keys typed (virtual key codes).
+TPixels HeadlessWindow(int ppi, int& w, int& h, const std::vector<lyth::Word>& keys = {}) {
   using namespace lyth;
   auto owned = std::make_unique<THeadlessBackend>();
   THeadlessBackend& headless = *owned;
@@ -486,6 +488,10 @@ TPixels HeadlessWindow(int ppi, int& w, int& h) {
   Application->CreateForm(MainForm);
   MainForm->Show();
   Application->RunUntilIdle();
+  for (Word key : keys) {
+    headless.TypeKey(key);
+    Application->RunUntilIdle();
+  }
   const TPixelView v = headless.PresentedPixels(MainForm->NativeWindow());
   w = v.Width;
   h = v.Height;
@@ -583,6 +589,27 @@ void DemoWayland::ExitButtonCase() {
 
 TEST_F(DemoWayland, CheckBoxClickedByThePointer) {
   CheckBoxCase();
+}
+
+// The keyboard through the compositor's keymap (xkbcommon): Tab, Tab, Tab to the check box, Space
+// checks it, Tab to the radio buttons, Up checks "75% Opacity"; the window shows what the headless
+// backend shows after the same keys, the focus cue included.
+TEST_F(DemoWayland, KeysMoveTheFocusAndClick) {
+  using namespace lyth;
+  int w = 0, h = 0;
+  const TPixels typed = HeadlessWindow(96, w, h, {VK_TAB, VK_TAB, VK_TAB, VK_SPACE, VK_TAB, VK_UP});
+  StartDemo();
+  if (HasFatalFailure()) return;
+  Away();
+  for (KeySym sym : {XK_Tab, XK_Tab, XK_Tab, XK_space, XK_Tab, XK_Up}) {
+    const KeyCode code = XKeysymToKeycode(probe_, sym);
+    XTestFakeKeyEvent(probe_, code, True, 0);
+    XTestFakeKeyEvent(probe_, code, False, 0);
+    XSync(probe_, False);
+    std::this_thread::sleep_for(milliseconds(30));
+  }
+  EXPECT_TRUE(WaitFor([&] { return Find(typed) == window_; }))
+      << "the window does not show what the keys do";
 }
 TEST_F(DemoWayland, RadioButtonsClickedByThePointer) {
   RadioButtonsCase();
