@@ -27,7 +27,6 @@ TLythPanel::TLythPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
   buffer_ = std::make_unique<TBitmap>();
   buffer_->SetChargedToOwner(true);
   buffer_->SetPixelFormat(pf24bit);
-  buffer_->SetSize(Width(), Height());
   bevelWidth_ = 3;
   SizeCostChanged();
   RequestRebuild();
