@@ -204,6 +204,20 @@ void BM_MemcpySurface(benchmark::State& state) {
   }
 }
 
+// The floor of a full repaint: the three copies of the whole surface it cannot do without (the
+// panel's face into its surface, the panel's surface into the form's, the form's into what the
+// backend shows), between four buffers of the surface's size, as the repaint has them.
+void BM_RepaintCopies(benchmark::State& state) {
+  const std::size_t bytes = std::size_t(kWidth) * kHeight * 3;
+  std::vector<Byte> face(bytes, 7), panel(bytes), form(bytes), shown(bytes);
+  for (auto _ : state) {
+    std::memcpy(panel.data(), face.data(), bytes);
+    std::memcpy(form.data(), panel.data(), bytes);
+    std::memcpy(shown.data(), form.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+}
+
 // Peak resident set of a child, read from /proc while it runs; -1 when it cannot be read.
 long PeakRssKb(pid_t pid) {
   std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
@@ -259,6 +273,7 @@ BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpySurface)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintCopies)->Unit(benchmark::kMicrosecond);
 
 // The console report, then each figure in memcpy units.
 class TUnitsReporter : public benchmark::ConsoleReporter {
@@ -279,9 +294,13 @@ class TUnitsReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     const auto unit = times_.find("BM_MemcpySurface");
     if (unit == times_.end()) return;
+    const auto floor = times_.find("BM_RepaintCopies"), full = times_.find("BM_FullRepaint");
+    if (floor != times_.end() && full != times_.end() && floor->second > 0)
+      std::printf("\nFull repaint / its three surface copies: %.2f x\n",
+                  full->second / floor->second);
     std::printf("\nIn units of one memcpy of the 375 x 344 surface (%.2f us):\n", unit->second);
     for (const char* name : {"BM_FormLoadFirstPaintCold", "BM_FormLoadFirstPaint", "BM_FullRepaint",
-                             "BM_HoverRepaint", "BM_Snapshot"}) {
+                             "BM_HoverRepaint", "BM_Snapshot", "BM_RepaintCopies"}) {
       const auto t = times_.find(name);
       if (t != times_.end() && t->second > 0)
         std::printf("  %-22s %9.1f units  %9.0f us\n", name + 3, t->second / unit->second,

@@ -14,7 +14,7 @@ build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYTH_BUILD_BENCH=ON \
   -DLYTH_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target bench_blend bench_filters bench_caption bench_demo \
-  bench_accessibility bench_startup gtk3_peer qt5_peer
+  bench_accessibility bench_startup gtk3_peer qt5_peer bench_scale
 args=(--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
   --benchmark_min_time=0.05 --benchmark_report_aggregates_only=true "$@")
 "$build/bench/bench_blend" "${args[@]}"
@@ -32,6 +32,8 @@ env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS "$build/bench/bench_access
 if command -v dbus-run-session >/dev/null 2>&1; then
   env -u AT_SPI_BUS_ADDRESS dbus-run-session -- "$build/bench/bench_accessibility" "${args[@]}"
 fi
+# Forms of 1 000, 5 000 and 20 000 labels, check boxes and textured panels, above the empty form.
+"$build/bench/bench_scale" --rounds 5
 # Start-up: the demo and its two peers, 20 interleaved rounds, on a display of its own.
 startup=("$build/bench/bench_startup" --runs 20 "Demo=$build/demo/Demo"
   "GTK3=$build/bench/peers/gtk3_peer" "Qt5=$build/bench/peers/qt5_peer")
