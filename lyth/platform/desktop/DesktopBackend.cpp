@@ -65,9 +65,10 @@ TBackendKind ChooseDesktopBackend(const char* LythBackend, const char* WaylandDi
   if (Set(WaylandDisplay) && HasWaylandBackend()) return TBackendKind::Wayland;
   if (HasX11Backend()) return TBackendKind::X11;
   if (HasWaylandBackend()) return TBackendKind::Wayland;
-  throw EPlatformError(std::string(Set(Display)          ? "DISPLAY is set, but "
-                                   : Set(WaylandDisplay) ? "WAYLAND_DISPLAY is set, but "
-                                                         : "") +
+  // A Wayland session names both; the message names the compositor, as the choice would.
+  throw EPlatformError(std::string(Set(WaylandDisplay) ? "WAYLAND_DISPLAY is set, but "
+                                   : Set(Display)      ? "DISPLAY is set, but "
+                                                       : "") +
                        "this build has no window-system backend (LYTH_X11=OFF, LYTH_WAYLAND=OFF): "
                        "LYTH_BACKEND=headless runs the program on the headless backend");
 }
