@@ -1,8 +1,9 @@
 // What the accessibility bridge costs a start without an accessibility bus: the demo's form
-// loaded and painted the first time on the headless backend, with and without the desktop's look
-// for the bus before it (InstallDesktopAccessibility), in the same run and interleaved; and the
-// look alone. scripts/bench.sh runs it twice: without a session bus (nothing is looked up) and
-// under dbus-run-session, a session bus without the accessibility bus (one look-up).
+// loaded and painted until its window's first present on the headless backend, with and without the
+// desktop's look for the bus before it (InstallDesktopAccessibility), in the same run and
+// interleaved; and the start of the look alone (it goes on, without blocking, while the program
+// runs). scripts/bench.sh runs it twice: without a session bus (nothing is looked up) and under
+// dbus-run-session, a session bus without the accessibility bus (one look-up).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,17 +16,22 @@
 namespace lyth {
 namespace {
 
+// Up to the first present of the main form's window: the first frame a user sees.
 void Start(bool LookForTheBus) {
-  SetBackend(std::make_unique<THeadlessBackend>());
+  auto owned = std::make_unique<THeadlessBackend>();
+  THeadlessBackend& headless = *owned;
+  SetBackend(std::move(owned));
   if (LookForTheBus) InstallDesktopAccessibility();
   Application->Initialize();
   RegisterMainForm();
   Application->CreateForm(MainForm);
   MainForm->Show();
-  Application->RunUntilIdle();
+  while (headless.PresentCount(MainForm->NativeWindow()) == 0) Application->HandlePending();
 }
 
+// The rest of the start (the look for the bus among it), then the end.
 void Stop() {
+  Application->RunUntilIdle();
   Application->Reset();
   SetBackend(nullptr);
   MainForm = nullptr;
@@ -44,7 +50,6 @@ void BM_FirstFrameLookingForTheBus(benchmark::State& state) {
   for (auto _ : state) {
     Start(true);
     state.PauseTiming();
-    if (Application->AccessibilityBridge()) state.SkipWithError("an accessibility bus runs");
     Stop();
     state.ResumeTiming();
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lyth/platform/base/Version.h"
@@ -126,16 +127,149 @@ constexpr TStateName kStates[] = {
     {asActive, ATSPI_STATE_ACTIVE, "active"},
 };
 
+// Makes Context the thread's default for the scope: GDBus answers calls made, and dispatches the
+// objects registered, there.
+class TOnContext {
+ public:
+  explicit TOnContext(GMainContext* Context) : context_(Context) {
+    g_main_context_push_thread_default(context_);
+  }
+  ~TOnContext() { g_main_context_pop_thread_default(context_); }
+  TOnContext(const TOnContext&) = delete;
+  TOnContext& operator=(const TOnContext&) = delete;
+
+ private:
+  GMainContext* context_;
+};
+
 class TAtSpiBridge final : public TAccessibilityBridge {
  public:
-  TAtSpiBridge(GMainContext* Context, GDBusConnection* Bus, const std::string& Name)
-      : context_(Context), bus_(Bus), tree_(Name), cancel_(g_cancellable_new()) {
-    unique_ = g_dbus_connection_get_unique_name(bus_);
+  // A bridge that looks for the accessibility bus on its own context: at Address when one is
+  // given, else through the session bus at SessionAddress. The look starts at the second
+  // Dispatch, once the loop's first round has painted the first frame, and nothing waits for the
+  // bus: each step runs when its answer has come, in Dispatch.
+  TAtSpiBridge(const std::string& Name, std::string Address, std::string SessionAddress)
+      : context_(g_main_context_new()),
+        tree_(Name),
+        cancel_(g_cancellable_new()),
+        address_(std::move(Address)),
+        sessionAddress_(std::move(SessionAddress)) {
     desktopName_ = ATSPI_DBUS_NAME_REGISTRY;
     desktopPath_ = ATSPI_DBUS_PATH_ROOT;
+  }
+
+  ~TAtSpiBridge() override {
+    g_cancellable_cancel(cancel_);
+    if (bus_) {
+      if (subtree_) g_dbus_connection_unregister_subtree(bus_, subtree_);
+      if (cache_) g_dbus_connection_unregister_object(bus_, cache_);
+      g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
+      g_dbus_connection_close_sync(bus_, nullptr, nullptr);
+    }
+    if (session_) g_dbus_connection_close_sync(session_, nullptr, nullptr);
+    // The cancelled steps and the closing report to the context: let them run, then free it all.
+    while (g_main_context_iteration(context_, FALSE)) {
+    }
+    if (bus_) g_object_unref(bus_);
+    if (session_) g_object_unref(session_);
+    g_object_unref(cancel_);
+    if (info_) g_dbus_node_info_unref(info_);
+    while (g_main_context_iteration(context_, FALSE)) {
+    }
+    g_main_context_unref(context_);
+  }
+
+  bool Dispatch() override {
+    // The first round of the loop paints the first frame; the look starts in the next one.
+    if (rounds_ < 2 && ++rounds_ == 2) {
+      StartLooking();
+      return true;
+    }
+    if (rounds_ < 2) return true;
+    bool any = false;
+    for (int i = 0; i < 256 && g_main_context_iteration(context_, FALSE); ++i) any = true;
+    if (!bus_) return any;
+    for (const TAccessibleEvent& e : tree_.Refresh()) {
+      Emit(e);
+      any = true;
+    }
+    return any;
+  }
+
+  // While it looks for the bus, and once it is on one; without a bus nothing is waited for.
+  int WaitLimitMs() override { return gone_ ? -1 : kWaitLimitMs; }
+
+ private:
+  static constexpr GDBusConnectionFlags kBusFlags =
+      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+
+  // ------------------------------------------------------------------------------------------
+  // Looking for the bus
+
+  void StartLooking() {
     info_ = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     tree_.Refresh();
-    g_main_context_push_thread_default(context_);
+    const TOnContext on(context_);
+    if (!address_.empty())
+      g_dbus_connection_new_for_address(address_.c_str(), kBusFlags, nullptr, cancel_,
+                                        &BusConnected, this);
+    else
+      g_dbus_connection_new_for_address(sessionAddress_.c_str(), kBusFlags, nullptr, cancel_,
+                                        &SessionConnected, this);
+  }
+
+  // A step's answer: false (and the error freed) when the bridge is gone (cancelled) or there is
+  // no bus, which it then gives up.
+  static bool Failed(GError* Error, gpointer Self) {
+    if (!Error) return false;
+    const bool cancelled = g_error_matches(Error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_error_free(Error);
+    if (!cancelled) static_cast<TAtSpiBridge*>(Self)->gone_ = true;
+    return true;
+  }
+
+  static void SessionConnected(GObject*, GAsyncResult* Result, gpointer Self) {
+    GError* error = nullptr;
+    GDBusConnection* session = g_dbus_connection_new_for_address_finish(Result, &error);
+    if (Failed(error, Self)) return;
+    auto* self = static_cast<TAtSpiBridge*>(Self);
+    self->session_ = session;
+    // Asked without starting it: a session without the accessibility bus stays without one.
+    const TOnContext on(self->context_);
+    g_dbus_connection_call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                           nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000,
+                           self->cancel_, &GotAddress, Self);
+  }
+
+  static void GotAddress(GObject* Source, GAsyncResult* Result, gpointer Self) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(Source), Result, &error);
+    if (Failed(error, Self)) return;
+    auto* self = static_cast<TAtSpiBridge*>(Self);
+    const gchar* address = nullptr;
+    g_variant_get(reply, "(&s)", &address);
+    const TOnContext on(self->context_);
+    g_dbus_connection_new_for_address(address, kBusFlags, nullptr, self->cancel_, &BusConnected,
+                                      Self);
+    g_variant_unref(reply);
+  }
+
+  static void BusConnected(GObject*, GAsyncResult* Result, gpointer Self) {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_dbus_connection_new_for_address_finish(Result, &error);
+    if (Failed(error, Self)) return;
+    static_cast<TAtSpiBridge*>(Self)->Attach(bus);
+  }
+
+  // On the bus: the objects are offered and the program registers with the registry.
+  void Attach(GDBusConnection* Bus) {
+    const TOnContext on(context_);
+    bus_ = Bus;
+    // A program that goes on when the accessibility bus goes away.
+    g_dbus_connection_set_exit_on_close(bus_, FALSE);
+    unique_ = g_dbus_connection_get_unique_name(bus_);
+    tree_.Refresh();
     static const GDBusSubtreeVTable subtree = {&Enumerate, &Introspect, &DispatchSubtree, {}};
     subtree_ = g_dbus_connection_register_subtree(
         bus_, "/org/a11y/atspi/accessible", &subtree,
@@ -152,39 +286,8 @@ class TAtSpiBridge final : public TAccessibilityBridge {
         bus_, ATSPI_DBUS_NAME_REGISTRY, ATSPI_DBUS_PATH_ROOT, ATSPI_DBUS_INTERFACE_SOCKET, "Embed",
         g_variant_new("((so))", unique_.c_str(), ATSPI_DBUS_PATH_ROOT), G_VARIANT_TYPE("((so))"),
         G_DBUS_CALL_FLAGS_NONE, -1, cancel_, &Embedded, this);
-    g_main_context_pop_thread_default(context_);
   }
 
-  ~TAtSpiBridge() override {
-    g_cancellable_cancel(cancel_);
-    if (subtree_) g_dbus_connection_unregister_subtree(bus_, subtree_);
-    if (cache_) g_dbus_connection_unregister_object(bus_, cache_);
-    g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
-    g_dbus_connection_close_sync(bus_, nullptr, nullptr);
-    // The cancelled call and the closing report to the context: let them run, then free it all.
-    while (g_main_context_iteration(context_, FALSE)) {
-    }
-    g_object_unref(bus_);
-    g_object_unref(cancel_);
-    g_dbus_node_info_unref(info_);
-    while (g_main_context_iteration(context_, FALSE)) {
-    }
-    g_main_context_unref(context_);
-  }
-
-  bool Dispatch() override {
-    bool any = false;
-    for (int i = 0; i < 256 && g_main_context_iteration(context_, FALSE); ++i) any = true;
-    for (const TAccessibleEvent& e : tree_.Refresh()) {
-      Emit(e);
-      any = true;
-    }
-    return any;
-  }
-
-  int WaitLimitMs() override { return kWaitLimitMs; }
-
- private:
   // ------------------------------------------------------------------------------------------
   // Objects and references
 
@@ -571,7 +674,10 @@ class TAtSpiBridge final : public TAccessibilityBridge {
   }
 
   GMainContext* context_;
-  GDBusConnection* bus_;
+  GDBusConnection* bus_ = nullptr;      ///< the accessibility bus, once connected
+  GDBusConnection* session_ = nullptr;  ///< the session bus, while it is asked for the address
+  bool gone_ = false;                   ///< no accessibility bus: the bridge does nothing
+  int rounds_ = 0;                      ///< Dispatch calls until the look started (2)
   TAccessibleTree tree_;
   GCancellable* cancel_;
   GDBusNodeInfo* info_ = nullptr;
@@ -581,63 +687,18 @@ class TAtSpiBridge final : public TAccessibilityBridge {
   std::string desktopName_;
   std::string desktopPath_;
   gint32 appId_ = 0;
+  std::string address_;         ///< the accessibility bus's, when the environment names it
+  std::string sessionAddress_;  ///< else the session bus's, which knows it
 };
-
-// The accessibility bus's address: AT_SPI_BUS_ADDRESS, else what the session bus's org.a11y.Bus
-// says, never starting a bus; empty when there is none.
-std::string AccessibilityBusAddress() {
-  if (const char* a = std::getenv("AT_SPI_BUS_ADDRESS"); a && *a) return a;
-  const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!session || !*session) return {};
-  GError* error = nullptr;
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      session,
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (!bus) {
-    g_error_free(error);
-    return {};
-  }
-  std::string address;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
-      G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, &error);
-  if (reply) {
-    const gchar* text = nullptr;
-    g_variant_get(reply, "(&s)", &text);
-    address = text;
-    g_variant_unref(reply);
-  } else {
-    g_error_free(error);
-  }
-  g_dbus_connection_close_sync(bus, nullptr, nullptr);
-  g_object_unref(bus);
-  return address;
-}
 
 }  // namespace
 
 std::unique_ptr<TAccessibilityBridge> CreateAtSpiBridge(const std::string& Name) {
-  const std::string address = AccessibilityBusAddress();
-  if (address.empty()) return nullptr;
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
-  GError* error = nullptr;
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  g_main_context_pop_thread_default(context);
-  if (!bus) {
-    g_error_free(error);
-    g_main_context_unref(context);
-    return nullptr;
-  }
-  // A program that goes on when the accessibility bus goes away.
-  g_dbus_connection_set_exit_on_close(bus, FALSE);
-  return std::make_unique<TAtSpiBridge>(context, bus, Name);
+  const char* address = std::getenv("AT_SPI_BUS_ADDRESS");
+  const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const bool direct = address && *address;
+  if (!direct && (!session || !*session)) return nullptr;
+  return std::make_unique<TAtSpiBridge>(Name, direct ? address : "", direct ? "" : session);
 }
 
 }  // namespace lyth

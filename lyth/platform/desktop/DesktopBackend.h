@@ -46,7 +46,8 @@ TBackendKind ChooseDesktopBackend(const char* LythBackend, const char* Display);
 std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind);
 
 /// Installs the accessibility bridge of the desktop in the application (AT-SPI2, in builds with
-/// LYTH_ATSPI=ON) when an accessibility bus runs; nothing otherwise. CreateDesktopBackend calls
+/// LYTH_ATSPI=ON) when the environment names an accessibility bus or a session bus; the bridge
+/// registers once it finds the accessibility bus (CreateAtSpiBridge). CreateDesktopBackend calls
 /// it for a window-system backend.
 void InstallDesktopAccessibility();
 
