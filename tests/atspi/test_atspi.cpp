@@ -1,7 +1,8 @@
 // The demo as a screen reader sees it: a real AT-SPI client (libatspi, at-spi2-core's own) on
 // the accessibility bus finds the demo's frame, lists every control with its role, name and
 // states, toggles the check box through its action and reads the label's new text and the
-// check box's state, and sees the focus move when Tab is pressed on the keyboard.
+// check box's state, and sees the focus move when Tab is pressed on the keyboard, and Space and
+// the arrow keys operate the check box and the radio group.
 // Runs under tests/atspi/run-with-atspi.sh (a session bus, the bus launcher, Xvfb).
 #include "tests/support/ChildProcess.h"
 // After ChildProcess.h: Xlib defines Status.
@@ -196,12 +197,13 @@ TEST_F(AtSpiDemoTest, AClientReadsTheTreeTogglesTheCheckBoxAndFollowsTheFocus) {
   // Without a window manager the keyboard follows the pointer: rest it on the window.
   XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
   XTestFakeMotionEvent(display, -1, 133 + 200, 147 + 320, CurrentTime);
-  const auto tab_key = [&] {
-    const KeyCode code = XKeysymToKeycode(display, XK_Tab);
+  const auto key = [&](KeySym Sym) {
+    const KeyCode code = XKeysymToKeycode(display, Sym);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
   };
+  const auto tab_key = [&] { key(XK_Tab); };
   AtspiAccessible* first = ById("LythButton1");
   AtspiAccessible* second = ById("LythButton2");
   tab_key();
@@ -212,6 +214,26 @@ TEST_F(AtSpiDemoTest, AClientReadsTheTreeTogglesTheCheckBoxAndFollowsTheFocus) {
       std::chrono::seconds(10)));
   EXPECT_TRUE(PumpUntil([&] { return focused.size() >= 2; }, std::chrono::seconds(10)));
   EXPECT_EQ(focused, (std::vector<std::string>{"LythButton1", "LythButton2"}));
+  focused.clear();
+  // The X keyboard operates the controls: Space on the check box, Up in the radio group.
+  tab_key();
+  key(XK_space);
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return !Has(check, ATSPI_STATE_CHECKED) &&
+               Str(atspi_accessible_get_name(label, nullptr)) == "Not Anti-Aliased";
+      },
+      std::chrono::seconds(10)));
+  tab_key();
+  key(XK_Up);
+  AtspiAccessible* radio4 = ById("LythRadioButton4");
+  AtspiAccessible* radio5 = ById("LythRadioButton5");
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return Has(radio4, ATSPI_STATE_CHECKED) && Has(radio4, ATSPI_STATE_FOCUSED) &&
+               !Has(radio5, ATSPI_STATE_CHECKED);
+      },
+      std::chrono::seconds(10)));
   atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
   g_object_unref(listener);
   XCloseDisplay(display);
