@@ -165,13 +165,14 @@ TEST_F(AccessibleDemoTest, ActionsClickAndTheTreeFollowsClicksKeysAndHints) {
   AdvanceClock(*headless, 600);
   ASSERT_TRUE(Application->HintShowing());
   const std::vector<std::string> shown = Changes();
-  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown.size(), 2u);
   const TAccessibleNode* tip = tree.Find(tree.Root().Children.back());
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(tip->Info.Role, TAccessibleRole::ToolTip);
   EXPECT_EQ(tip->Info.Name, "Default shadow");
   EXPECT_EQ(tip->ToolTipOf, f->LythLabel4);
   EXPECT_EQ(shown[0], "root +" + tip->Control->Name() + "@1");
+  EXPECT_EQ(shown[1], tip->Control->Name() + " showing on");
   Key(VK_ESCAPE);
   EXPECT_EQ(Changes(), (std::vector<std::string>{"root -#" + std::to_string(tip->Id) + "@1"}));
   // A control that goes is taken out of its parent; a new one comes in at its place.

@@ -24,6 +24,7 @@ namespace {
 constexpr char kPathPrefix[] = "/org/a11y/atspi/accessible/";
 constexpr char kEventObject[] = "org.a11y.atspi.Event.Object";
 constexpr char kEventFocus[] = "org.a11y.atspi.Event.Focus";
+constexpr char kEventWindow[] = "org.a11y.atspi.Event.Window";
 constexpr char kAccessible[] = "org.a11y.atspi.Accessible";
 constexpr char kComponent[] = "org.a11y.atspi.Component";
 constexpr char kAction[] = "org.a11y.atspi.Action";
@@ -649,6 +650,9 @@ class TAtSpiBridge final : public TAccessibilityBridge {
     switch (E.Change) {
       case TAccessibleChange::ChildAdded:
         Signal(E.Object, kEventObject, "ChildrenChanged", "add", E.Index, Ref(E.Child));
+        if (const TAccessibleNode* child = tree_.Find(E.Child);
+            child && child->Info.Role == TAccessibleRole::Frame)
+          Signal(E.Child, kEventWindow, "Create", "", 0, g_variant_new_int32(0));
         break;
       case TAccessibleChange::ChildRemoved:
         Signal(E.Object, kEventObject, "ChildrenChanged", "remove", E.Index, Ref(E.Child));
@@ -666,6 +670,10 @@ class TAtSpiBridge final : public TAccessibilityBridge {
           if (s.State == E.State)
             Signal(E.Object, kEventObject, "StateChanged", s.Name, E.On ? 1 : 0,
                    g_variant_new_int32(0));
+        // Screen readers follow the active window through the window events.
+        if (E.State == asActive)
+          Signal(E.Object, kEventWindow, E.On ? "Activate" : "Deactivate", "", 0,
+                 g_variant_new_int32(0));
         break;
       case TAccessibleChange::Focused:
         Signal(E.Object, kEventFocus, "Focus", "", 0, g_variant_new_int32(0));

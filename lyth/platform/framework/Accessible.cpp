@@ -155,9 +155,18 @@ std::vector<TAccessibleEvent> TAccessibleTree::Refresh() {
         if (s == asFocused && on) focused = id;
       }
     }
-    // A new object that comes with the focus takes it too.
-    for (const auto& [id, now] : nodes)
-      if (!nodes_.count(id) && now.Info.States.Contains(asFocused)) focused = id;
+    // A tool tip that comes is announced as it shows; a new object that comes with the focus
+    // takes it too.
+    for (const auto& [id, now] : nodes) {
+      if (nodes_.count(id)) continue;
+      if (now.Info.Role == TAccessibleRole::ToolTip) {
+        TAccessibleEvent e = Event(TAccessibleChange::StateChanged, id);
+        e.State = asShowing;
+        e.On = true;
+        events.push_back(e);
+      }
+      if (now.Info.States.Contains(asFocused)) focused = id;
+    }
     if (focused) events.push_back(Event(TAccessibleChange::Focused, focused));
   }
   // Ids of controls no longer in the tree are kept: a control taken out and put back keeps its id.

@@ -8,8 +8,8 @@
 /// below it, the controls of each window below that in creation order, and the hint balloon,
 /// while it shows, as a tool tip of the control it belongs to (a child of the root, as desktops
 /// have it). Comparing a snapshot with the one before gives the changes as events (focus, states,
-/// name, description, children added and removed), which a bridge to an accessibility bus sends
-/// on and tests read directly.
+/// name, description, children added and removed; a tool tip that comes also as showing), which a
+/// bridge to an accessibility bus sends on and tests read directly.
 #pragma once
 
 #include <cstdint>
