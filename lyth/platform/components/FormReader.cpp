@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <set>
 #include <variant>
 #include <vector>
 
@@ -650,9 +651,10 @@ class TLoader final : public TFormFixups {
 // The fonts an object's property lines name ("Font.Name", "Caption.Font.Style" ...), in text
 // order, each with the style its font has when the name is written and when a style is written
 // after it (a font's style before the text sets one is taken as the usual empty one); then those
-// of the nested objects.
+// of the nested objects. Each name and style once (Seen: those already in Fonts).
 void CollectFonts(const TFormObject& Object,
-                  std::vector<std::pair<std::string, TFontStyles>>& Fonts) {
+                  std::vector<std::pair<std::string, TFontStyles>>& Fonts,
+                  std::set<std::pair<std::string, unsigned>>& Seen) {
   struct TFontLines {
     std::string Name;
     TFontStyles Style;
@@ -660,7 +662,7 @@ void CollectFonts(const TFormObject& Object,
   std::vector<std::pair<std::string, TFontLines>> fonts;  // by the path up to "Font"
   for (const TFormEntry& entry : Object.Entries) {
     if (const auto* object = std::get_if<std::unique_ptr<TFormObject>>(&entry)) {
-      CollectFonts(**object, Fonts);
+      CollectFonts(**object, Fonts, Seen);
       continue;
     }
     const TFormProperty& prop = std::get<TFormProperty>(entry);
@@ -687,7 +689,8 @@ void CollectFonts(const TFormObject& Object,
         if (SameText(item.Name, "fsItalic")) font.Style.Include(fsItalic);
       }
     }
-    if (!font.Name.empty()) Fonts.emplace_back(font.Name, font.Style);
+    if (!font.Name.empty() && Seen.emplace(font.Name, unsigned(font.Style.Bits())).second)
+      Fonts.emplace_back(font.Name, font.Style);
   }
 }
 
@@ -712,7 +715,8 @@ void ReadForm(TComponent* Root, std::string_view Text, const std::string& Source
   const std::unique_ptr<TFormObject> form = TParser(Text, SourceName, &reader).ParseForm();
   // The text engine matches the form's fonts on its own thread while the components are made.
   std::vector<std::pair<std::string, TFontStyles>> fonts;
-  CollectFonts(*form, fonts);
+  std::set<std::pair<std::string, unsigned>> seen;
+  CollectFonts(*form, fonts, seen);
   if (!fonts.empty()) TFontEngine::Instance().Expect(fonts);
   TLoader loader(*Root, SourceName, Options);
   const int count = Root->ComponentCount();
