@@ -74,6 +74,27 @@ struct TPoint {
   bool operator==(const TPoint&) const = default;
 };
 
+// The smallest box holding the points added (X1, Y1 exclusive); empty to start with.
+struct TBoxOf {
+  int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  void Add(int x, int y) {
+    if (X1 == X0) {
+      X0 = x;
+      Y0 = y;
+      X1 = x + 1;
+      Y1 = y + 1;
+      return;
+    }
+    X0 = std::min(X0, x);
+    Y0 = std::min(Y0, y);
+    X1 = std::max(X1, x + 1);
+    Y1 = std::max(Y1, y + 1);
+  }
+  int W() const { return X1 - X0; }
+  int H() const { return Y1 - Y0; }
+  bool operator==(const TBoxOf&) const = default;
+};
+
 std::string Show(std::optional<TPoint> p) {
   return p ? "(" + std::to_string(p->X) + ", " + std::to_string(p->Y) + ")" : "nowhere";
 }
@@ -352,7 +373,8 @@ class DemoWayland : public ::testing::Test {
   }
 
   // Where on the output a window of the demo's size shows exactly `pixels`, but for where the
-  // compositor draws the pointer's cursor (a box of 32 pixels from its hot spot).
+  // compositor draws the pointer's cursor (a box from 6 pixels above and left of its hot spot to 32
+  // below and right).
   std::optional<TPoint> Find(const TPixels& pixels, int fw = kWidth, int fh = kHeight) {
     const TPixels s = Screen();
     if (s.empty()) return std::nullopt;
@@ -360,9 +382,9 @@ class DemoWayland : public ::testing::Test {
     auto rowMatches = [&](const std::uint8_t* at, int x, int y, int r) {
       const std::uint8_t* want = &pixels[r * row];
       const int sy = y + r;
-      if (sy < pointer_.Y - 2 || sy >= pointer_.Y + 32) return std::memcmp(at, want, row) == 0;
+      if (sy < pointer_.Y - 6 || sy >= pointer_.Y + 32) return std::memcmp(at, want, row) == 0;
       // The cursor's rows: the parts left and right of it.
-      const int l = std::clamp(pointer_.X - 2 - x, 0, fw);
+      const int l = std::clamp(pointer_.X - 6 - x, 0, fw);
       const int rr = std::clamp(pointer_.X + 32 - x, 0, fw);
       return std::memcmp(at, want, std::size_t(l) * 3) == 0 &&
              std::memcmp(at + rr * 3, want + rr * 3, std::size_t(fw - rr) * 3) == 0;
@@ -741,7 +763,7 @@ void DemoWayland::BalloonCase() {
       for (int x = 0; x < w; ++x) {
         const int gx = bx + x, gy = by + y;
         if (gx < 0 || gy < 0 || gx >= kOutputWidth || gy >= kOutputHeight) continue;
-        if (gx >= pointer_.X - 2 && gx < pointer_.X + 32 && gy >= pointer_.Y - 2 &&
+        if (gx >= pointer_.X - 6 && gx < pointer_.X + 32 && gy >= pointer_.Y - 6 &&
             gy < pointer_.Y + 32)
           continue;
         for (int c = 0; c < 3; ++c) {
@@ -799,3 +821,80 @@ TEST_F(DemoWaylandScale2, WindowRendersAtTheOutputsScale) {
   EXPECT_TRUE(WaitFor([&] { return (at = Find(scaled, w, h)).has_value(); }, kStartPatience))
       << "the output never showed the window rendered at 192 pixels an inch";
 }
+
+namespace {
+
+// A popup menu is an xdg_popup with the compositor's grab: a press outside the program's windows,
+// which the program never sees, makes the compositor dismiss it, and the menu closes; opened
+// again, its item runs on a click.
+TEST_F(DemoWayland, PopupMenuClosedByTheCompositorAndItsItemRuns) {
+  const TPixels empty = Screen();
+  const TPoint before = pointer_;  // where the cursor is in the pictures taken before the menu
+  TChild program;
+  ASSERT_TRUE(program.Start({LYTH_MENU_PROGRAM}, {"DISPLAY", "LYTH_BACKEND", "WAYLAND_SOCKET"},
+                            {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + runtime_}, -1,
+                            runtime_ + "/menu.log"));
+  // The window: where the output changed, once it no longer changes.
+  auto changed = [&](const TPixels& a, const TPixels& b) {
+    TBoxOf box;
+    for (int y = 0; y < kOutputHeight; ++y)
+      for (int x = 0; x < kOutputWidth; ++x) {
+        const std::size_t i = (std::size_t(y) * kOutputWidth + x) * 3;
+        if (std::memcmp(&a[i], &b[i], 3) == 0) continue;
+        auto cursor = [&](TPoint p) {
+          return x >= p.X - 6 && x < p.X + 32 && y >= p.Y - 6 && y < p.Y + 32;
+        };
+        if (cursor(pointer_) || cursor(before)) continue;
+        box.Add(x, y);
+      }
+    return box;
+  };
+  TBoxOf window, last;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        last = window;
+        window = changed(empty, Screen());
+        return window.W() == 300 && window.H() == 200 && window == last;
+      },
+      kStartPatience))
+      << "the program's window did not show";
+  const TPixels shown = Screen();
+  const TPoint at{window.X0 + 150, window.Y0 + 100};
+  auto openMenu = [&] {
+    Move(at);
+    // Held as a user holds it: the menu takes the compositor's grab with the press, while the
+    // button is down.
+    XTestFakeButtonEvent(probe_, 3, True, 0);
+    XSync(probe_, False);
+    std::this_thread::sleep_for(milliseconds(150));
+    XTestFakeButtonEvent(probe_, 3, False, 0);
+    XSync(probe_, False);
+    return WaitFor([&] { return changed(shown, Screen()).W() > 0; });
+  };
+  ASSERT_TRUE(openMenu()) << "no menu after a right click";
+  // A press on the desktop, far from the window and the menu.
+  const TPoint outside{window.X0 < kOutputWidth / 2 ? kOutputWidth - 60 : 60,
+                       window.Y0 < kOutputHeight / 2 ? kOutputHeight - 60 : 60};
+  Move(outside);
+  Button(true);
+  Button(false);
+  TBoxOf left;
+  EXPECT_TRUE(WaitFor([&] { return (left = changed(shown, Screen())).W() == 0; }))
+      << "the menu stays after a press elsewhere: the output differs in " << left.X0 << ", "
+      << left.Y0 << " .. " << left.X1 << ", " << left.Y1 << " (the window at " << window.X0 << ", "
+      << window.Y0 << ")";
+  ASSERT_TRUE(openMenu()) << "no menu after the second right click";
+  Move({at.X + 20, at.Y + 12});  // on the first item
+  Button(true);
+  Button(false);
+  auto log = [&] {
+    std::ifstream in(runtime_ + "/menu.log");
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  EXPECT_TRUE(WaitFor([&] { return log() == "ran First\n"; })) << "the program wrote: " << log();
+  EXPECT_TRUE(WaitFor([&] { return changed(shown, Screen()).W() == 0; }))
+      << "the menu stays after its item ran";
+  std::remove((runtime_ + "/menu.log").c_str());
+}
+
+}  // namespace

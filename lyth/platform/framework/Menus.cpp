@@ -140,6 +140,10 @@ TMenuWindow::TMenuWindow(TPopupMenu& Menu) : TCustomControl(nullptr), menu_(Menu
 
 TMenuWindow::~TMenuWindow() = default;
 
+void TMenuWindow::CloseRequested() {
+  menu_.Closed(nullptr);  // frees this window
+}
+
 void TMenuWindow::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
   Params.Style = WS_POPUP;

@@ -141,6 +141,9 @@ class TMenuWindow : public TCustomControl {
   /// A key: Escape closes, Up and Down move the selection, Enter or Space runs the selected
   /// item, an accelerator letter runs its item.
   void MenuKeyDown(Word Key);
+  /// The window system closed the window (a compositor dismissing the pop-up on a press
+  /// elsewhere): the menu closes, running no item.
+  void CloseRequested() override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
