@@ -266,6 +266,8 @@ TEST_F(KeyboardTest, EnterClicksTheDefaultControlUnlessTheFocusedButtonTakesIt) 
   other->SetFocus();
   Key(VK_RETURN);  // a focused button takes it
   Key(VK_SPACE, ' ');
+  other->SetVisible(false);
+  Key(VK_SPACE, ' ');  // a focused button that was hidden is not clicked
   ok->SetEnabled(false);
   check->SetFocus();
   Key(VK_RETURN);  // a disabled default does nothing

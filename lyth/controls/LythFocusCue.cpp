@@ -43,7 +43,8 @@ void DrawLythFocusCue(TCanvas* Canvas, int Width, int Height) {
 }
 
 bool LythKeyClick(TControl& Control, Word& Key, TShiftState Shift, bool EnterClicks) {
-  if (Shift.Contains(ssCtrl) || Shift.Contains(ssAlt) || !Control.Enabled()) return false;
+  if (Shift.Contains(ssCtrl) || Shift.Contains(ssAlt) || !Control.Enabled() || !Control.Showing())
+    return false;
   if (Key != VK_SPACE && !(EnterClicks && Key == VK_RETURN)) return false;
   Key = 0;
   Control.Click();

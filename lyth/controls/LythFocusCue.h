@@ -27,8 +27,9 @@ constexpr Byte kLythFocusCueInner = 75;
 /// less than 3 pixels either way or without a canvas.
 void DrawLythFocusCue(TCanvas* Canvas, int Width, int Height);
 
-/// The keys of a focused control that acts on a click: Space clicks it (and Enter too, with
-/// EnterClicks); the key is then swallowed (set to 0). Returns true when it clicked.
+/// The keys of a focused control that acts on a click, while it is enabled and showing: Space
+/// clicks it (and Enter too, with EnterClicks); the key is then swallowed (set to 0). Returns true
+/// when it clicked.
 bool LythKeyClick(TControl& Control, Word& Key, TShiftState Shift, bool EnterClicks);
 
 }  // namespace lyth
