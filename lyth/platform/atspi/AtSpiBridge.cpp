@@ -29,8 +29,9 @@ constexpr char kAccessible[] = "org.a11y.atspi.Accessible";
 constexpr char kComponent[] = "org.a11y.atspi.Component";
 constexpr char kAction[] = "org.a11y.atspi.Action";
 constexpr char kApplicationIface[] = "org.a11y.atspi.Application";
-// How long the loop may sleep while requests from the bus wait: they arrive on GDBus's own
-// thread and are answered on the program's thread, in Dispatch.
+// How long the loop may sleep while requests from the bus wait, on a backend that cannot wait on
+// the context's wake-up descriptor: they arrive on GDBus's own thread and are answered on the
+// program's thread, in Dispatch.
 constexpr int kWaitLimitMs = 20;
 
 const char kIntrospection[] = R"xml(<node>
@@ -155,6 +156,17 @@ class TAtSpiBridge final : public TAccessibilityBridge {
         cancel_(g_cancellable_new()),
         address_(std::move(Address)),
         sessionAddress_(std::move(SessionAddress)) {
+    // Owned by this thread for the bridge's life, the context signals its wake-up descriptor
+    // whenever GDBus's thread gives it work: the loop waits on that instead of waking now and
+    // then.
+    g_main_context_acquire(context_);
+    gint priority = 0, timeout = 0;
+    GPollFD fds[4];
+    g_main_context_prepare(context_, &priority);
+    const gint n = g_main_context_query(context_, priority, &timeout, fds, 4);
+    g_main_context_check(context_, priority, fds, std::min(n, 4));
+    for (gint i = 0; i < std::min(n, 4) && wakeFd_ < 0; ++i)
+      if (fds[i].events & G_IO_IN) wakeFd_ = fds[i].fd;
     desktopName_ = ATSPI_DBUS_NAME_REGISTRY;
     desktopPath_ = ATSPI_DBUS_PATH_ROOT;
   }
@@ -177,6 +189,7 @@ class TAtSpiBridge final : public TAccessibilityBridge {
     if (info_) g_dbus_node_info_unref(info_);
     while (g_main_context_iteration(context_, FALSE)) {
     }
+    g_main_context_release(context_);
     g_main_context_unref(context_);
   }
 
@@ -197,7 +210,9 @@ class TAtSpiBridge final : public TAccessibilityBridge {
     return any;
   }
 
-  // While it looks for the bus, and once it is on one; without a bus nothing is waited for.
+  int WakeFd() override { return wakeFd_; }
+  // Where the backend cannot wait on WakeFd: while it looks for the bus, and once it is on one;
+  // without a bus nothing is waited for.
   int WaitLimitMs() override { return gone_ ? -1 : kWaitLimitMs; }
 
  private:
@@ -685,6 +700,7 @@ class TAtSpiBridge final : public TAccessibilityBridge {
   GDBusConnection* bus_ = nullptr;      ///< the accessibility bus, once connected
   GDBusConnection* session_ = nullptr;  ///< the session bus, while it is asked for the address
   bool gone_ = false;                   ///< no accessibility bus: the bridge does nothing
+  int wakeFd_ = -1;                     ///< the context's wake-up descriptor
   int rounds_ = 0;                      ///< Dispatch calls until the look started (2)
   TAccessibleTree tree_;
   GCancellable* cancel_;

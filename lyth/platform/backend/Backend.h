@@ -150,6 +150,14 @@ class TBackend {
   /// Delivers pending input; when there is none, waits up to TimeoutMs (0: do not wait) for some.
   /// Returns true when anything was delivered.
   virtual bool DispatchEvents(int TimeoutMs) = 0;
+  /// Also ends DispatchEvents' wait when Fd, a descriptor of the program's own (an accessibility
+  /// bridge's wake-up; -1: none), becomes readable; DispatchEvents delivers nothing for it. True
+  /// when the backend does; the base cannot and returns false, and the program then wakes now
+  /// and then instead.
+  virtual bool SetWakeFd(int Fd) {
+    (void)Fd;
+    return false;
+  }
   /// True once the connection to the window system is lost; the application then ends.
   virtual bool Broken() { return false; }
   /// The desktop's settings: two presses of a button at most DoubleClickTime ms apart and at most

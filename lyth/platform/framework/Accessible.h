@@ -153,7 +153,11 @@ class TAccessibilityBridge {
   /// Once a round of the loop, after painting: answers what the bus asked and sends what
   /// changed. True when anything was done.
   virtual bool Dispatch() = 0;
-  /// The longest the loop may wait for input before calling Dispatch again (-1: no limit).
+  /// A descriptor that becomes readable when Dispatch has work (-1: none); the loop's wait ends
+  /// then, on a backend that can wait on it (TBackend::SetWakeFd).
+  virtual int WakeFd() { return -1; }
+  /// The longest the loop may wait for input before calling Dispatch again, when the backend
+  /// cannot wait on WakeFd (-1: no limit).
   virtual int WaitLimitMs() { return -1; }
 };
 

@@ -37,6 +37,8 @@ TApplication::~TApplication() {
 }
 
 void TApplication::SetAccessibilityBridge(std::unique_ptr<TAccessibilityBridge> Bridge) {
+  // The backend no longer waits on the descriptor of a bridge that goes.
+  if (accessibility_ && HasBackend()) Backend().SetWakeFd(-1);
   accessibility_ = std::move(Bridge);
 }
 
@@ -49,7 +51,7 @@ void TApplication::AccessibleTreeGone(TAccessibleTree* Tree) {
 }
 
 void TApplication::Reset() {
-  accessibility_.reset();
+  SetAccessibilityBridge(nullptr);
   CancelHint();
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
   hintWindow_ = nullptr;
@@ -96,7 +98,11 @@ void TApplication::Run() {
   while (!terminated_) {
     const bool busy = HandlePending();
     if (terminated_ || Backend().Broken() || !mainForm_) break;
-    if (!busy) Backend().DispatchEvents(WaitTimeout());
+    if (!busy) {
+      // The bridge's work ends the wait where the backend can wait on it.
+      wakes_ = Backend().SetWakeFd(accessibility_ ? accessibility_->WakeFd() : -1);
+      Backend().DispatchEvents(WaitTimeout());
+    }
   }
 }
 
@@ -125,7 +131,8 @@ int TApplication::WaitTimeout() {
   for (auto& t : {hintShowAt_, hintHideAt_})
     if (t && (!next || *t < *next)) next = t;
   int limit = kIdleWait;
-  if (accessibility_ && accessibility_->WaitLimitMs() >= 0)
+  if (accessibility_ && accessibility_->WaitLimitMs() >= 0 &&
+      !(wakes_ && accessibility_->WakeFd() >= 0))
     limit = std::min(limit, accessibility_->WaitLimitMs());
   if (!next) return limit;
   const std::uint64_t now = Backend().NowMs();

@@ -161,6 +161,7 @@ class TApplication : public TComponent {
   TControl* hintControl_ = nullptr;
   std::unique_ptr<TAccessibilityBridge> accessibility_;
   std::vector<TAccessibleTree*> trees_;  ///< not owned; each tells when it goes
+  bool wakes_ = false;                   ///< the backend waits on the bridge's WakeFd
   std::optional<std::uint64_t> hintShowAt_;
   std::optional<std::uint64_t> hintHideAt_;
 

@@ -16,8 +16,8 @@
 
 #include <wayland-client.h>
 #include <wayland-cursor.h>
-#include <xkbcommon/xkbcommon.h>
 #include <xdg-shell-client-protocol.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace lyth::wayland {
 namespace {
@@ -478,10 +478,13 @@ bool TWaylandBackendImpl::DispatchEvents(int TimeoutMs) {
     wl_display_cancel_read(display_);
     return true;
   }
-  pollfd p{};
+  pollfd fds[2] = {};
+  pollfd& p = fds[0];
   p.fd = wl_display_get_fd(display_);
   p.events = POLLIN;
-  if (poll(&p, 1, TimeoutMs < 0 ? -1 : TimeoutMs) > 0 && (p.revents & POLLIN)) {
+  fds[1].fd = wakeFd_;  // a negative descriptor is left out by poll
+  fds[1].events = POLLIN;
+  if (poll(fds, 2, TimeoutMs < 0 ? -1 : TimeoutMs) > 0 && (p.revents & POLLIN)) {
     wl_display_read_events(display_);
   } else {
     wl_display_cancel_read(display_);

@@ -63,6 +63,10 @@ class TWaylandBackendImpl final : public TBackend {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
   bool DispatchEvents(int TimeoutMs) override;
+  bool SetWakeFd(int Fd) override {
+    wakeFd_ = Fd;
+    return true;
+  }
   bool Broken() override;
   // 96 times the largest output scale the compositor announced when the backend opened.
   int PixelsPerInch() override { return 96 * scale_; }
@@ -133,6 +137,7 @@ class TWaylandBackendImpl final : public TBackend {
   };
 
   wl_display* display_;
+  int wakeFd_ = -1;  ///< also waited on (SetWakeFd)
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
   wl_shm* shm_ = nullptr;

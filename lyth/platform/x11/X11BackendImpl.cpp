@@ -151,10 +151,12 @@ TPoint TX11BackendImpl::CursorPos() {
 }
 
 void TX11BackendImpl::Wait(int TimeoutMs) {
-  pollfd p{};
-  p.fd = ConnectionNumber(display_);
-  p.events = POLLIN;
-  poll(&p, 1, TimeoutMs < 0 ? -1 : TimeoutMs);
+  pollfd p[2] = {};
+  p[0].fd = ConnectionNumber(display_);
+  p[0].events = POLLIN;
+  p[1].fd = wakeFd_;  // a negative descriptor is left out by poll
+  p[1].events = POLLIN;
+  poll(p, 2, TimeoutMs < 0 ? -1 : TimeoutMs);
 }
 
 bool TX11BackendImpl::DispatchEvents(int TimeoutMs) {

@@ -40,6 +40,10 @@ class TX11BackendImpl final : public TX11Backend {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
   bool DispatchEvents(int TimeoutMs) override;
+  bool SetWakeFd(int Fd) override {
+    wakeFd_ = Fd;
+    return true;
+  }
   bool Broken() override { return ConnectionLost(); }
   int DoubleClickTime() override;
   int DoubleClickDistance() override;
@@ -113,6 +117,7 @@ class TX11BackendImpl final : public TX11Backend {
  private:
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
   Display* display_;
+  int wakeFd_ = -1;  ///< also waited on (SetWakeFd)
   int screenNumber_;
   Window root_;
   Visual* visual_;
