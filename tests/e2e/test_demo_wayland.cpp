@@ -451,7 +451,7 @@ class DemoWayland : public ::testing::Test {
     Button(true);
     // The program asks the compositor to move the window when it takes the press; the pointer
     // moves only after that (a user takes longer still).
-    std::this_thread::sleep_for(milliseconds(300));
+    std::this_thread::sleep_for(milliseconds(500));
     for (int i = 1; i <= 4; ++i) Move({start.X + dx * i / 4, start.Y + dy * i / 4});
     Button(false);
     Away();
@@ -866,7 +866,7 @@ TEST_F(DemoWayland, PopupMenuClosedByTheCompositorAndItsItemRuns) {
     // button is down.
     XTestFakeButtonEvent(probe_, 3, True, 0);
     XSync(probe_, False);
-    std::this_thread::sleep_for(milliseconds(150));
+    std::this_thread::sleep_for(milliseconds(400));
     XTestFakeButtonEvent(probe_, 3, False, 0);
     XSync(probe_, False);
     return WaitFor([&] { return changed(shown, Screen()).W() > 0; });
