@@ -449,7 +449,9 @@ class TLoader final : public TFormFixups {
   TLoader(TComponent& root, const std::string& source, const TFormReadOptions& options)
       : root_(root), source_(source), options_(options) {}
 
-  void Load(const TFormObject& form) {
+  // Reads the form's objects, letting go of each nested object's part of the text once its
+  // component is read (a large form's text then takes its memory only once).
+  void Load(TFormObject& form) {
     rootClass_ = ClassInfoOf(root_);
     if (!rootClass_)
       Fail(form.ClassName.Pos, "the form's class " + ClassNameOf(root_) + " is not registered");
@@ -521,16 +523,19 @@ class TLoader final : public TFormFixups {
     }
   }
 
-  void ReadEntries(TComponent& component, const TClassInfo& cls, const TFormObject& object) {
-    for (const TFormEntry& entry : object.Entries) {
-      if (const auto* prop = std::get_if<TFormProperty>(&entry))
+  void ReadEntries(TComponent& component, const TClassInfo& cls, TFormObject& object) {
+    for (TFormEntry& entry : object.Entries) {
+      if (const auto* prop = std::get_if<TFormProperty>(&entry)) {
         ReadProperty(component, cls, *prop, object.Name.Name);
-      else
-        ReadObject(component, *std::get<std::unique_ptr<TFormObject>>(entry));
+      } else {
+        auto& nested = std::get<std::unique_ptr<TFormObject>>(entry);
+        ReadObject(component, *nested);
+        nested.reset();
+      }
     }
   }
 
-  void ReadObject(TComponent& parent, const TFormObject& object) {
+  void ReadObject(TComponent& parent, TFormObject& object) {
     const TClassInfo* cls = FindClass(object.ClassName.Name);
     if (!cls) Fail(object.ClassName.Pos, "unknown class " + object.ClassName.Name);
     if (!cls->CanCreate())
