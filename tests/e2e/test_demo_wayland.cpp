@@ -247,7 +247,10 @@ class DemoWayland : public ::testing::Test {
       if (!HasFailure()) std::remove((runtime_ + "/demo.log").c_str());
       std::remove((runtime_ + "/" + socket_).c_str());
       std::remove((runtime_ + "/" + socket_ + ".lock").c_str());
-      rmdir(runtime_.c_str());
+      if (HasFailure())
+        std::cerr << "weston's and the program's output: " << runtime_ << "/weston.log, demo.log\n";
+      else
+        rmdir(runtime_.c_str());
     }
   }
 
