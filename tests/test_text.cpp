@@ -197,6 +197,20 @@ TEST(FontResolution, ExpectedNamesResolveAsNamesAskedForDirectly) {
   }
   text::TFaceMatcher leaving;
   leaving.Expect(expected);  // destroyed with its names queued
+
+  // Names expected again and again and never asked for are not all kept.
+  text::TFaceMatcher often;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::pair<std::string, TFontStyles>> names;
+    for (int i = 0; i < 10; ++i)
+      names.push_back({"No Such Family " + std::to_string(round * 10 + i), {}});
+    often.Expect(names);
+  }
+  text::TFaceMatcher plain;
+  EXPECT_EQ(often.Get({"No Such Family 199", -12, {}}).Face->Name,
+            plain.Get({"No Such Family 199", -12, {}}).Face->Name);
+  EXPECT_EQ(often.Get({"No Such Family 3", -12, {}}).Face->Name,
+            plain.Get({"No Such Family 3", -12, {}}).Face->Name);
 }
 
 // --- metrics -------------------------------------------------------------------------------

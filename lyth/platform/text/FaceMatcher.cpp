@@ -191,6 +191,13 @@ void TFaceMatcher::Expect(const std::vector<std::pair<std::string, TFontStyles>>
     if (choices_.count(key) || expected_.count(key) || key == working_ ||
         std::find(queue_.begin(), queue_.end(), key) != queue_.end())
       continue;
+    // Names expected and never asked for (a form read again and again, with other fonts each
+    // time) must not pile up: at most kMaxExpected are held, the answers first given up.
+    while (queue_.size() + expected_.size() >= kMaxExpected && !expected_.empty()) {
+      Free(expected_.begin()->second);
+      expected_.erase(expected_.begin());
+    }
+    if (queue_.size() >= kMaxExpected) break;
     queue_.push_back(std::move(key));
     ++queued;
   }

@@ -100,7 +100,8 @@ class TFaceMatcher {
   TFaceMatcher();
   ~TFaceMatcher();
   // Names and styles the program will ask for soon, in the order it will: matched on the
-  // matcher's thread (at most kMaxExpected of one call; names already resolved are skipped).
+  // matcher's thread (names already resolved are skipped; at most kMaxExpected are held, queued
+  // or matched and not yet asked for, the oldest answers given up first).
   void Expect(const std::vector<std::pair<std::string, TFontStyles>>& Fonts);
   static constexpr std::size_t kMaxExpected = 64;
   TFaceMatcher(const TFaceMatcher&) = delete;
