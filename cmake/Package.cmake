@@ -135,7 +135,7 @@ set(lyth_deb_about
   "The Lyth Pack draws labels, check boxes, radio buttons, picture buttons, a\n"
   "textured bevelled panel, a fading title bar and hint balloons by blending\n"
   "pictures through grey coverage maps over what lies beneath them, on a small\n"
-  "platform layer of its own with an X11 and a headless backend.\n")
+  "platform layer of its own with X11, Wayland and headless backends.\n")
 string(CONCAT CPACK_DEBIAN_LIBS_DESCRIPTION
   "translucent user-interface components for C++20 programs\n" ${lyth_deb_about}
   "\n"

@@ -134,7 +134,8 @@ class TNativeWindow {
 
 /// A window system as the control framework uses it: top-level windows, the screen, the clock,
 /// input and the desktop's settings. The program installs one with SetBackend; the headless
-/// backend (THeadlessBackend) and the X11 backend (CreateX11Backend) implement it.
+/// backend (THeadlessBackend), the X11 backend (CreateX11Backend) and the Wayland backend
+/// (CreateWaylandBackend) implement it.
 class TBackend {
  public:
   virtual ~TBackend() = default;
