@@ -37,6 +37,7 @@
 #include "lyth/platform/framework/Forms.h"
 #include "lyth/platform/graphics/Bitmap.h"
 #include "lyth/platform/headless/HeadlessBackend.h"
+#include "lyth/platform/text/FontEngine.h"
 
 namespace {
 
@@ -100,6 +101,16 @@ void MakePictureFolder() {
 
 }  // namespace
 
+// The text engine reads fontconfig's configuration and matches a form's fonts on a thread of its
+// own, while inputs run: libFuzzer's leak check after an input, which counts the allocations made
+// meanwhile, then meets fontconfig's patterns on their way from that thread into the engine and
+// its parser's leftovers, and calls them leaks (each input alone, and every test under the
+// sanitizers, ends without any). What fontconfig allocates is left out of the check; everything
+// the pack allocates itself stays in it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   lyth::SetBackend(std::make_unique<lyth::THeadlessBackend>());
   lyth::RegisterLythComponents();
@@ -107,6 +118,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   lyth::TForm probe(nullptr);  // and the platform's control classes
   lyth::TPixelBudget::Instance().SetLimit(std::uint64_t(64) << 20);
   MakePictureFolder();
+  // The text engine sets fontconfig up on a thread of its own: done before the first input, so
+  // that no input's leak check meets it half way.
+  lyth::TFontEngine::Instance().Measure({"Arial", -12, {}}, "x");
   return 0;
 }
 
