@@ -30,8 +30,6 @@ if [[ -z "$scratch" ]]; then
   own_scratch=1
 fi
 failed=0
-# Leaks of the libraries below the pack that no input can change (tests/fuzz/lsan.supp).
-export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for target in "${targets[@]}"; do
   dir="$scratch/$target"
   mkdir -p "$dir/corpus" "$dir/seeds"
