@@ -17,8 +17,11 @@ shift || true
 targets=("$@")
 [[ ${#targets[@]} -eq 0 ]] && targets=(fuzz_bmp fuzz_form fuzz_raster)
 
+# -O1 with line tables only (-g1): all the sanitizers' reports need, and cheaper to compile than
+# RelWithDebInfo (-O2 -g), as in the sanitized build of scripts/test.sh.
 build="$builds/fuzz"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitized \
+  -DCMAKE_CXX_FLAGS_SANITIZED="-O1 -g1" -DCMAKE_C_FLAGS_SANITIZED="-O1 -g1" \
   -DLYTH_BUILD_FUZZ=ON -DLYTH_SANITIZE=ON -DLYTH_BUILD_TESTS=OFF \
   -DLYTH_WERROR="${LYTH_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
@@ -30,8 +33,11 @@ if [[ -z "$scratch" ]]; then
   own_scratch=1
 fi
 failed=0
-for target in "${targets[@]}"; do
-  dir="$scratch/$target"
+# Each target is one process on one core: they run side by side, as many at once as there are
+# cores, each for its SECONDS; the reports come in the targets' order once all have ended.
+jobs=$(nproc)
+run_target() {
+  local target=$1 dir="$scratch/$1" max_len
   mkdir -p "$dir/corpus" "$dir/seeds"
   # -max_len: form text deep enough to pass the reader's nesting limit (256 objects take about
   # 6 KB), whole small BMP files, and maps and canvases of up to 48 x 48 pixels for the raster.
@@ -50,15 +56,36 @@ for target in "${targets[@]}"; do
       cp "$root"/tests/fuzz/corpus/raster/* "$dir/seeds/"
       max_len=16384
       ;;
+  esac
+  local status=0
+  "$build/tests/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/" \
+    "$dir/corpus" "$dir/seeds" >"$dir/log.txt" 2>&1 || status=$?
+  echo "$status" >"$dir/status"
+}
+for target in "${targets[@]}"; do
+  case $target in
+    fuzz_bmp | fuzz_form | fuzz_raster) ;;
     *)
       echo "unknown fuzz target $target" >&2
       exit 2
       ;;
   esac
+done
+running=0
+for target in "${targets[@]}"; do
+  if ((running == jobs)); then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_target "$target" &
+  running=$((running + 1))
+done
+wait
+for target in "${targets[@]}"; do
+  dir="$scratch/$target"
   echo "== $target, $seconds s (corpus and findings in $dir)"
-  if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" \
-    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/" \
-    "$dir/corpus" "$dir/seeds" >"$dir/log.txt" 2>&1; then
+  if [[ $(cat "$dir/status" 2>/dev/null) != 0 ]]; then
     failed=1
     tail -n 40 "$dir/log.txt"
     echo "$target: finding in $dir:" $(ls "$dir" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || true) >&2

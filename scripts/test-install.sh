@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The pack as a library other programs use: builds it (Release, no tests), installs it into a
-# temporary prefix and checks what is there:
+# The pack as a library other programs use: builds it (Release; see below for the folder),
+# installs it into a temporary prefix and checks what is there:
 #   1. every installed header compiles alone with only the installed include folders, and no
 #      installed header, CMake or pkg-config file names the source or build tree;
 #   2. the examples (examples/, copied out of the tree) build against the installed package:
@@ -18,14 +18,16 @@
 #      pkg-config), then removes the packages again.
 # The build is configured for the prefix /usr, as a Debian packager does; the scratch install
 # moves it elsewhere with --prefix. The build folder is build/test-install (under LYTH_BUILD_DIR
-# when that is set).
+# when that is set), a Release build without tests; LYTH_INSTALL_BUILD names another one to use
+# instead, a Release build made for the prefix /usr from its first configuration (scripts/test.sh
+# hands over its default build, tests and all, so that the pack is built once at -O3).
 #
 # After a change that alters what the examples show, look at the PNG files this prints and
 # write the new lines it prints into examples/expected-pixels.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 builds=${LYTH_BUILD_DIR:-$root/build}
-build="$builds/test-install"
+build=${LYTH_INSTALL_BUILD:-$builds/test-install}
 jobs=$(nproc)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -35,7 +37,9 @@ fail() {
   exit 1
 }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYTH_BUILD_TESTS=OFF \
+own=()
+[[ -n "${LYTH_INSTALL_BUILD:-}" ]] || own=(-DLYTH_BUILD_TESTS=OFF)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${own[@]}" \
   -DLYTH_SANITIZE=OFF -DLYTH_DOCS=ON -DCMAKE_INSTALL_PREFIX=/usr \
   -DLYTH_WERROR="${LYTH_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"$jobs"
