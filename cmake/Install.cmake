@@ -5,6 +5,8 @@
 #
 #   libs   <libdir>/liblyth_<floor>.so.<version>     every floor as a shared library (SONAME
 #                                                    liblyth_<floor>.so.<soversion>)
+#          <libdir>/lyth/liblyth-atspi.so            the AT-SPI bridge, a module the desktop floor
+#                                                    loads when an accessibility bus may run
 #          <datadir>/lyth/lyth-fonts.conf            the font substitution rules (also compiled in)
 #   dev    <libdir>/liblyth_<floor>.so               the link names of the shared libraries
 #          <libdir>/liblyth_<floor>.a                every floor as a static library
@@ -61,9 +63,6 @@ endif()
 if(LYTH_WAYLAND)
   list(APPEND lyth_floors wayland)
 endif()
-if(LYTH_ATSPI)
-  list(APPEND lyth_floors atspi)
-endif()
 list(APPEND lyth_floors desktop raster classes controls)
 
 # The pkg-config modules behind the PkgConfig:: targets the floors link (pkg_check_modules in the
@@ -75,7 +74,6 @@ set(lyth_pkg_X11 x11 xext)
 set(lyth_pkg_WAYLAND wayland-client wayland-cursor xkbcommon)
 set(lyth_pkg_HARFBUZZ harfbuzz)
 set(lyth_pkg_FRIBIDI fribidi)
-set(lyth_pkg_GIO gio-2.0)
 
 # lyth_<floor> -> lyth_<floor>_shared; anything else as it is.
 function(lyth_shared_name item out)
@@ -245,6 +243,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/lyth DESTINATION ${CMAKE_INSTALL_INCLUDE
   REGEX "/lyth/platform/text$" EXCLUDE
   REGEX "/lyth/platform/x11$" EXCLUDE
   REGEX "/lyth/platform/wayland$" EXCLUDE
+  REGEX "/lyth/platform/atspi$" EXCLUDE
   REGEX "/pictures$" EXCLUDE
   REGEX "/lyth/platform/graphics/(BmpCodec|FileIo)\\.h$" EXCLUDE
   REGEX "/lyth/platform/framework/SurfaceDC\\.h$" EXCLUDE
@@ -258,6 +257,12 @@ endif()
 if(LYTH_WAYLAND)
   install(FILES ${PROJECT_SOURCE_DIR}/lyth/platform/wayland/WaylandBackend.h
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lyth/platform/wayland COMPONENT dev)
+endif()
+
+# The AT-SPI bridge, a module the desktop floor loads when an accessibility bus may run (the
+# folder is the one lyth/platform/desktop/CMakeLists.txt compiles in).
+if(LYTH_ATSPI)
+  install(TARGETS lyth_atspi LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lyth COMPONENT libs)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/lyth/platform/text/lyth-fonts.conf

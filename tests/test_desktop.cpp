@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lyth/platform/base/Errors.h"
+#include "lyth/platform/desktop/AtSpiModule.h"
 #include "lyth/platform/desktop/DesktopBackend.h"
 #include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/ChildProcess.h"
@@ -155,6 +156,51 @@ TEST(DesktopBackendTest, ProgramsSayWhatToSetWhenTheyCannotOpenAWindow) {
     const testing::TProgramResult r = testing::RunProgram(argv, ::testing::TempDir() + "err.txt");
     EXPECT_EQ(r.Status, 1) << c.Line;
     EXPECT_EQ(r.Err, c.Line + "\n");
+  }
+}
+
+// The accessibility module is loaded only when the environment names a bus the bridge could find
+// the accessibility bus through.
+TEST(AtSpiModuleTest, LoadsWhenTheEnvironmentNamesABus) {
+  struct TCase {
+    const char* AtSpiBus;
+    const char* SessionBus;
+    bool Loads;
+  };
+  const TCase cases[] = {
+      {nullptr, nullptr, false},
+      {"", "", false},
+      {"unix:path=/run/a11y", nullptr, true},
+      {nullptr, "unix:path=/run/user/1000/bus", true},
+      {"", "unix:path=/run/user/1000/bus", true},
+      {"unix:path=/run/a11y", "unix:path=/run/user/1000/bus", true},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(AtSpiBusMayRun(c.AtSpiBus, c.SessionBus), c.Loads)
+        << (c.AtSpiBus ? c.AtSpiBus : "(unset)") << " "
+        << (c.SessionBus ? c.SessionBus : "(unset)");
+}
+
+// Beside the program first (the build tree), then the installed libraries' lyth folder.
+TEST(AtSpiModuleTest, IsLookedForBesideTheProgramThenInTheLibraryFolder) {
+  const std::vector<std::string> paths = AtSpiModulePaths("/opt/app/bin/program");
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(paths[0], "/opt/app/bin/liblyth-atspi.so");
+  EXPECT_EQ(paths[1].substr(0, 1), "/");
+  EXPECT_TRUE(paths[1].ends_with("/lyth/liblyth-atspi.so")) << paths[1];
+  // A program whose path is unknown: only the library folder.
+  EXPECT_EQ(AtSpiModulePaths(""), std::vector<std::string>{paths[1]});
+}
+
+// A missing module is no accessibility, silently: the bridge then does nothing and asks the loop
+// for nothing.
+TEST(AtSpiModuleTest, WithoutTheModuleDoesNothing) {
+  TAtSpiModuleBridge bridge("program", {"/nonexistent/liblyth-atspi.so"});
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_FALSE(bridge.Dispatch());
+    EXPECT_FALSE(bridge.Loaded());
+    EXPECT_EQ(bridge.WakeFd(), -1);
+    EXPECT_EQ(bridge.WaitLimitMs(), -1);
   }
 }
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -113,6 +114,7 @@ class TChild {
     return true;
   }
   bool Running() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   // Waits up to `limit` for the process to end and gives its wait status; nothing if it still
   // runs then.
   std::optional<int> WaitFor(milliseconds limit) {
@@ -614,6 +616,74 @@ TEST_F(DemoX11, WindowIsMappedAtItsPlaceWithoutDecorationsAndWithItsTitle) {
   EXPECT_STREQ(name, "MainForm");
   XFree(name);
   EXPECT_EQ(StringProperty(window_, "_NET_WM_NAME"), "MainForm");
+}
+
+// The accessibility bridge is a module (liblyth-atspi.so, with GLib's GIO behind it) that the
+// demo loads after its first frame only when the environment names a bus it could find the
+// accessibility bus through. Each case runs the demo with the two addresses as given (unset when
+// empty), waits for its first frame and reads the libraries it has mapped (/proc/PID/maps).
+// With a session bus named (one that does not answer, here) the module comes; without either,
+// neither it nor GIO ever does: the bridge is not even made.
+TEST_F(DemoX11, LoadsTheAccessibilityModuleOnlyWhenABusMayRun) {
+  struct TCase {
+    const char* SessionBus;
+    const char* AtSpiBus;
+    bool Loads;
+  };
+  const TCase cases[] = {
+      {"", "", false},
+      {"unix:path=/nonexistent/lyth-no-bus", "", true},
+  };
+  auto mapped = [this] {
+    std::string maps;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(demo_.Pid()) + "/maps").c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        maps.append(buffer, n);
+      std::fclose(f);
+    }
+    return maps;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string("DBUS_SESSION_BUS_ADDRESS=") + c.SessionBus +
+                 " AT_SPI_BUS_ADDRESS=" + c.AtSpiBus);
+    auto get = [](const char* name) {
+      const char* value = std::getenv(name);
+      return std::string(value ? value : "");
+    };
+    const std::string oldSession = get("DBUS_SESSION_BUS_ADDRESS");
+    const std::string oldAtSpi = get("AT_SPI_BUS_ADDRESS");
+    auto put = [](const char* name, const std::string& value) {
+      if (value.empty())
+        unsetenv(name);
+      else
+        setenv(name, value.c_str(), 1);
+    };
+    put("DBUS_SESSION_BUS_ADDRESS", c.SessionBus);
+    put("AT_SPI_BUS_ADDRESS", c.AtSpiBus);
+    StartDemo();
+    put("DBUS_SESSION_BUS_ADDRESS", oldSession);
+    put("AT_SPI_BUS_ADDRESS", oldAtSpi);
+    if (HasFatalFailure()) return;
+    if (c.Loads) {
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            const std::string maps = mapped();
+            return maps.find("/liblyth-atspi.so") != std::string::npos &&
+                   maps.find("/libgio-2.0.so") != std::string::npos;
+          },
+          kStartPatience))
+          << mapped();
+    } else {
+      // No bridge was made (it is made before the first frame, and loads the module after it),
+      // so nothing can load later.
+      const std::string maps = mapped();
+      EXPECT_NE(maps.find("/libX11.so"), std::string::npos) << maps;
+      EXPECT_EQ(maps.find("/liblyth-atspi.so"), std::string::npos) << maps;
+      EXPECT_EQ(maps.find("/libgio-2.0.so"), std::string::npos) << maps;
+    }
+    demo_.Stop();
+  }
 }
 
 // _NET_WM_ICON: the width, the height and width x height pixels as 0xAARRGGBB: the demo's icon,

@@ -5,19 +5,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lyth/platform/base/Version.h"
-#include "lyth/platform/framework/Application.h"
-#include "lyth/platform/framework/Control.h"
 
 namespace lyth {
-
-bool HasAtSpiBridge() {
-  return true;
-}
 
 namespace {
 
@@ -150,9 +145,10 @@ class TAtSpiBridge final : public TAccessibilityBridge {
   // given, else through the session bus at SessionAddress. The look starts at the second
   // Dispatch, once the loop's first round has painted the first frame, and nothing waits for the
   // bus: each step runs when its answer has come, in Dispatch.
-  TAtSpiBridge(const std::string& Name, std::string Address, std::string SessionAddress)
+  TAtSpiBridge(std::unique_ptr<TAccessibleSource> Tree, std::string Address,
+               std::string SessionAddress)
       : context_(g_main_context_new()),
-        tree_(Name),
+        tree_(std::move(Tree)),
         cancel_(g_cancellable_new()),
         address_(std::move(Address)),
         sessionAddress_(std::move(SessionAddress)) {
@@ -203,7 +199,7 @@ class TAtSpiBridge final : public TAccessibilityBridge {
     bool any = false;
     for (int i = 0; i < 256 && g_main_context_iteration(context_, FALSE); ++i) any = true;
     if (!bus_) return any;
-    for (const TAccessibleEvent& e : tree_.Refresh()) {
+    for (const TAccessibleEvent& e : tree_->Refresh()) {
       Emit(e);
       any = true;
     }
@@ -225,7 +221,7 @@ class TAtSpiBridge final : public TAccessibilityBridge {
 
   void StartLooking() {
     info_ = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    tree_.Refresh();
+    tree_->Refresh();
     const TOnContext on(context_);
     if (!address_.empty())
       g_dbus_connection_new_for_address(address_.c_str(), kBusFlags, nullptr, cancel_,
@@ -285,7 +281,7 @@ class TAtSpiBridge final : public TAccessibilityBridge {
     // A program that goes on when the accessibility bus goes away.
     g_dbus_connection_set_exit_on_close(bus_, FALSE);
     unique_ = g_dbus_connection_get_unique_name(bus_);
-    tree_.Refresh();
+    tree_->Refresh();
     static const GDBusSubtreeVTable subtree = {&Enumerate, &Introspect, &DispatchSubtree, {}};
     subtree_ = g_dbus_connection_register_subtree(
         bus_, "/org/a11y/atspi/accessible", &subtree,
@@ -321,20 +317,20 @@ class TAtSpiBridge final : public TAccessibilityBridge {
   // The object a path names, or nullptr.
   const TAccessibleNode* NodeAt(const char* ObjectPath) const {
     const std::string path = ObjectPath;
-    if (path == ATSPI_DBUS_PATH_ROOT) return tree_.Find(0);
+    if (path == ATSPI_DBUS_PATH_ROOT) return tree_->Find(0);
     const std::string prefix = kPathPrefix;
     if (path.compare(0, prefix.size(), prefix) != 0) return nullptr;
     const std::string tail = path.substr(prefix.size());
     if (tail.empty() || tail.size() > 9 ||
         !std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return nullptr;
-    return tree_.Find(std::uint32_t(std::stoul(tail)));
+    return tree_->Find(std::uint32_t(std::stoul(tail)));
   }
   // Its role, name, states and extents as they are now, not as the last snapshot had them.
   TAccessibleInfo InfoOf(const TAccessibleNode& Node, TRect* Extents = nullptr) const {
     TAccessibleInfo info = Node.Info;
     TRect extents = Node.Extents;
-    tree_.Current(Node.Id, info, extents);
+    tree_->Current(Node.Id, info, extents);
     if (Extents) *Extents = extents;
     return info;
   }
@@ -345,9 +341,9 @@ class TAtSpiBridge final : public TAccessibilityBridge {
     InfoOf(Node, &r);
     TPoint origin{0, 0};
     if (Coords != ATSPI_COORD_TYPE_SCREEN && Node.Id != 0) {
-      const TAccessibleNode* base = tree_.Find(Node.Parent);
+      const TAccessibleNode* base = tree_->Find(Node.Parent);
       if (Coords == ATSPI_COORD_TYPE_WINDOW)
-        while (base && base->Id != 0 && base->Parent != 0) base = tree_.Find(base->Parent);
+        while (base && base->Id != 0 && base->Parent != 0) base = tree_->Find(base->Parent);
       if (base && base->Id != 0) {
         TRect b;
         InfoOf(*base, &b);
@@ -490,9 +486,7 @@ class TAtSpiBridge final : public TAccessibilityBridge {
       if (Name == "Parent") return ParentRef(Node);
       if (Name == "ChildCount") return g_variant_new_int32(gint32(Node.Children.size()));
       if (Name == "Locale") return g_variant_new_string("");
-      if (Name == "AccessibleId")
-        return g_variant_new_string(Node.Control && !Node.ToolTipOf ? Node.Control->Name().c_str()
-                                                                    : "");
+      if (Name == "AccessibleId") return g_variant_new_string(tree_->AccessibleId(Node).c_str());
     } else if (Interface == kAction && Name == "NActions") {
       return g_variant_new_int32(gint32(Node.Info.Actions.size()));
     } else if (Interface == kApplicationIface) {
@@ -530,7 +524,7 @@ class TAtSpiBridge final : public TAccessibilityBridge {
     if (Method == "GetIndexInParent") {
       gint32 index = -1;
       if (Node.Id != 0)
-        if (const TAccessibleNode* parent = tree_.Find(Node.Parent)) {
+        if (const TAccessibleNode* parent = tree_->Find(Node.Parent)) {
           auto at = std::find(parent->Children.begin(), parent->Children.end(), Node.Id);
           if (at != parent->Children.end()) index = gint32(at - parent->Children.begin());
         }
@@ -578,11 +572,11 @@ class TAtSpiBridge final : public TAccessibilityBridge {
       g_variant_builder_add(&b, "(ua(so))", guint32(Type), &targets);
     };
     if (Node.ToolTipOf) {
-      if (const TAccessibleNode* of = tree_.FindControl(Node.ToolTipOf))
+      if (const TAccessibleNode* of = tree_->FindControl(Node.ToolTipOf))
         add(ATSPI_RELATION_DESCRIPTION_FOR, of->Id);
     } else if (Node.Control) {
-      for (std::uint32_t c : tree_.Root().Children)
-        if (const TAccessibleNode* tip = tree_.Find(c); tip && tip->ToolTipOf == Node.Control)
+      for (std::uint32_t c : tree_->Root().Children)
+        if (const TAccessibleNode* tip = tree_->Find(c); tip && tip->ToolTipOf == Node.Control)
           add(ATSPI_RELATION_DESCRIBED_BY, tip->Id);
     }
     return g_variant_builder_end(&b);
@@ -600,7 +594,7 @@ class TAtSpiBridge final : public TAccessibilityBridge {
       // Back to the screen's coordinates, where the tree looks.
       const TRect screen = ExtentsIn(Node, ATSPI_COORD_TYPE_SCREEN);
       const TPoint p{x + screen.Left - r.Left, y + screen.Top - r.Top};
-      const TAccessibleNode* at = tree_.At(Node.Id, p);
+      const TAccessibleNode* at = tree_->At(Node.Id, p);
       return g_variant_new("(@(so))", at ? Ref(at->Id) : NullRef());
     }
     if (Method == "GetExtents") {
@@ -625,7 +619,7 @@ class TAtSpiBridge final : public TAccessibilityBridge {
                          : Node.Info.Role == TAccessibleRole::ToolTip ? ATSPI_LAYER_POPUP
                                                                       : ATSPI_LAYER_WIDGET));
     if (Method == "GetMDIZOrder") return g_variant_new("(n)", gint16(0));
-    if (Method == "GrabFocus") return g_variant_new("(b)", gboolean(tree_.GrabFocus(Node.Id)));
+    if (Method == "GrabFocus") return g_variant_new("(b)", gboolean(tree_->GrabFocus(Node.Id)));
     if (Method == "GetAlpha") return g_variant_new("(d)", 1.0);
     return nullptr;
   }
@@ -642,7 +636,8 @@ class TAtSpiBridge final : public TAccessibilityBridge {
     gint32 index = -1;
     g_variant_get(Parameters, "(i)", &index);
     const bool valid = index >= 0 && std::size_t(index) < actions.size();
-    if (Method == "DoAction") return g_variant_new("(b)", gboolean(tree_.DoAction(Node.Id, index)));
+    if (Method == "DoAction")
+      return g_variant_new("(b)", gboolean(tree_->DoAction(Node.Id, index)));
     if (Method == "GetName" || Method == "GetLocalizedName")
       return g_variant_new("(s)", valid ? actions[std::size_t(index)].c_str() : "");
     if (Method == "GetDescription" || Method == "GetKeyBinding") return g_variant_new("(s)", "");
@@ -665,7 +660,7 @@ class TAtSpiBridge final : public TAccessibilityBridge {
     switch (E.Change) {
       case TAccessibleChange::ChildAdded:
         Signal(E.Object, kEventObject, "ChildrenChanged", "add", E.Index, Ref(E.Child));
-        if (const TAccessibleNode* child = tree_.Find(E.Child);
+        if (const TAccessibleNode* child = tree_->Find(E.Child);
             child && child->Info.Role == TAccessibleRole::Frame)
           Signal(E.Child, kEventWindow, "Create", "", 0, g_variant_new_int32(0));
         break;
@@ -697,12 +692,12 @@ class TAtSpiBridge final : public TAccessibilityBridge {
   }
 
   GMainContext* context_;
-  GDBusConnection* bus_ = nullptr;      ///< the accessibility bus, once connected
-  GDBusConnection* session_ = nullptr;  ///< the session bus, while it is asked for the address
-  bool gone_ = false;                   ///< no accessibility bus: the bridge does nothing
-  int wakeFd_ = -1;                     ///< the context's wake-up descriptor
-  int rounds_ = 0;                      ///< Dispatch calls until the look started (2)
-  TAccessibleTree tree_;
+  GDBusConnection* bus_ = nullptr;           ///< the accessibility bus, once connected
+  GDBusConnection* session_ = nullptr;       ///< the session bus, while it is asked for the address
+  bool gone_ = false;                        ///< no accessibility bus: the bridge does nothing
+  int wakeFd_ = -1;                          ///< the context's wake-up descriptor
+  int rounds_ = 0;                           ///< Dispatch calls until the look started (2)
+  std::unique_ptr<TAccessibleSource> tree_;  ///< the program's tree
   GCancellable* cancel_;
   GDBusNodeInfo* info_ = nullptr;
   guint subtree_ = 0;
@@ -717,12 +712,13 @@ class TAtSpiBridge final : public TAccessibilityBridge {
 
 }  // namespace
 
-std::unique_ptr<TAccessibilityBridge> CreateAtSpiBridge(const std::string& Name) {
+}  // namespace lyth
+
+extern "C" lyth::TAccessibilityBridge* lyth_atspi_bridge_1(lyth::TAccessibleSource* Tree) {
+  std::unique_ptr<lyth::TAccessibleSource> tree(Tree);
   const char* address = std::getenv("AT_SPI_BUS_ADDRESS");
   const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   const bool direct = address && *address;
   if (!direct && (!session || !*session)) return nullptr;
-  return std::make_unique<TAtSpiBridge>(Name, direct ? address : "", direct ? "" : session);
+  return new lyth::TAtSpiBridge(std::move(tree), direct ? address : "", direct ? "" : session);
 }
-
-}  // namespace lyth

@@ -2,14 +2,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/framework/Application.h"
 #include "lyth/platform/headless/HeadlessBackend.h"
 #include "lyth/platform/text/FontEngine.h"
 #if LYTH_HAVE_ATSPI
-#include "lyth/platform/atspi/AtSpiBridge.h"
+#include "lyth/platform/desktop/AtSpiModule.h"
 #endif
 #if LYTH_HAVE_X11
 #include "lyth/platform/x11/X11Backend.h"
@@ -99,8 +101,12 @@ std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind) {
 
 void InstallDesktopAccessibility() {
 #if LYTH_HAVE_ATSPI
-  if (auto bridge = CreateAtSpiBridge(program_invocation_short_name))
-    Application->SetAccessibilityBridge(std::move(bridge));
+  if (!AtSpiBusMayRun(std::getenv("AT_SPI_BUS_ADDRESS"), std::getenv("DBUS_SESSION_BUS_ADDRESS")))
+    return;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  Application->SetAccessibilityBridge(std::make_unique<TAtSpiModuleBridge>(
+      program_invocation_short_name, AtSpiModulePaths(error ? std::string() : program.string())));
 #endif
 }
 

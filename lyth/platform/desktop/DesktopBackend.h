@@ -46,8 +46,9 @@ TBackendKind ChooseDesktopBackend(const char* LythBackend, const char* Display);
 std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind);
 
 /// Installs the accessibility bridge of the desktop in the application (AT-SPI2, in builds with
-/// LYTH_ATSPI=ON) when the environment names an accessibility bus or a session bus; the bridge
-/// registers once it finds the accessibility bus (CreateAtSpiBridge). CreateDesktopBackend calls
+/// LYTH_ATSPI=ON) when the environment names an accessibility bus or a session bus
+/// (AtSpiBusMayRun): TAtSpiModuleBridge, which loads the bridge's module after the first frame;
+/// the bridge registers once it finds the accessibility bus. CreateDesktopBackend calls
 /// it for a window-system backend.
 void InstallDesktopAccessibility();
 

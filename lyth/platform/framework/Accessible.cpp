@@ -11,32 +11,6 @@
 
 namespace lyth {
 
-const char* AccessibleRoleName(TAccessibleRole Role) {
-  switch (Role) {
-    case TAccessibleRole::Application:
-      return "application";
-    case TAccessibleRole::Frame:
-      return "frame";
-    case TAccessibleRole::Panel:
-      return "panel";
-    case TAccessibleRole::PushButton:
-      return "push button";
-    case TAccessibleRole::CheckBox:
-      return "check box";
-    case TAccessibleRole::RadioButton:
-      return "radio button";
-    case TAccessibleRole::Label:
-      return "label";
-    case TAccessibleRole::TitleBar:
-      return "title bar";
-    case TAccessibleRole::ToolTip:
-      return "tool tip";
-    case TAccessibleRole::Filler:
-      break;
-  }
-  return "filler";
-}
-
 namespace {
 
 // Where the control lies on the screen: a top-level window's outer rectangle, else its place in
@@ -240,6 +214,10 @@ void TAccessibleTree::ControlDestroying(const TControl* Control) {
   for (auto& [id, node] : nodes_)
     if (node.ToolTipOf == Control) node.ToolTipOf = nullptr;
   ids_.erase(it);
+}
+
+std::string TAccessibleTree::AccessibleId(const TAccessibleNode& Node) const {
+  return Node.Control && !Node.ToolTipOf ? Node.Control->Name() : std::string();
 }
 
 }  // namespace lyth

@@ -62,7 +62,32 @@ struct TAccessibleInfo {
 };
 
 /// The name of a role as the accessibility protocols spell it ("push button", "check box" ...).
-const char* AccessibleRoleName(TAccessibleRole Role);
+/// Inline: a bridge loaded at run time (TAccessibleSource) has it without linking the framework.
+inline const char* AccessibleRoleName(TAccessibleRole Role) {
+  switch (Role) {
+    case TAccessibleRole::Application:
+      return "application";
+    case TAccessibleRole::Frame:
+      return "frame";
+    case TAccessibleRole::Panel:
+      return "panel";
+    case TAccessibleRole::PushButton:
+      return "push button";
+    case TAccessibleRole::CheckBox:
+      return "check box";
+    case TAccessibleRole::RadioButton:
+      return "radio button";
+    case TAccessibleRole::Label:
+      return "label";
+    case TAccessibleRole::TitleBar:
+      return "title bar";
+    case TAccessibleRole::ToolTip:
+      return "tool tip";
+    case TAccessibleRole::Filler:
+      break;
+  }
+  return "filler";
+}
 
 /// One object of a snapshot.
 struct TAccessibleNode {
@@ -96,38 +121,66 @@ struct TAccessibleEvent {
   std::string Text;                    ///< NameChanged, DescriptionChanged: the new text
 };
 
+/// The accessible tree as a bridge sees it. A bridge loaded at run time (the AT-SPI module) is
+/// handed the program's tree through this interface only, so that it links nothing of the
+/// framework and the program's state exists once; TAccessibleTree is the one implementation.
+class TAccessibleSource {
+ public:
+  virtual ~TAccessibleSource() = default;
+  /// Takes a new snapshot of the program and returns what changed since the last one.
+  virtual std::vector<TAccessibleEvent> Refresh() = 0;
+  /// The object with Id in the last snapshot, or nullptr.
+  virtual const TAccessibleNode* Find(std::uint32_t Id) const = 0;
+  /// The object of Control in the last snapshot, or nullptr.
+  virtual const TAccessibleNode* FindControl(const TControl* Control) const = 0;
+  /// The info and extents of object Id as they are now; false for an object without a control.
+  virtual bool Current(std::uint32_t Id, TAccessibleInfo& Info, TRect& Extents) const = 0;
+  /// The root (the application); valid once Refresh ran.
+  virtual const TAccessibleNode& Root() const = 0;
+  /// The deepest showing object below Id whose extents hold the screen point, or nullptr.
+  virtual const TAccessibleNode* At(std::uint32_t Id, TPoint Screen) const = 0;
+  /// Runs the action Index of object Id: false when there is none.
+  virtual bool DoAction(std::uint32_t Id, int Index) = 0;
+  /// Gives object Id the keyboard focus: false when it cannot take it.
+  virtual bool GrabFocus(std::uint32_t Id) = 0;
+  /// What names Node for tools and tests whatever its text: its control's Name ("" for the
+  /// root and tool tips).
+  virtual std::string AccessibleId(const TAccessibleNode& Node) const = 0;
+};
+
 /// The program's accessible tree, kept up to date by Refresh. Ids stay with their objects; an
 /// object whose control is destroyed loses its control at once (the application tells every
 /// tree) and leaves the tree at the next Refresh.
-class TAccessibleTree {
+class TAccessibleTree : public TAccessibleSource {
  public:
   /// An empty tree: Refresh takes the first snapshot. Name is the root's name (the program's).
   /// The tree makes itself known to the application until it is destroyed.
   explicit TAccessibleTree(std::string Name);
-  ~TAccessibleTree();
+  ~TAccessibleTree() override;
   TAccessibleTree(const TAccessibleTree&) = delete;             ///< Not copyable.
   TAccessibleTree& operator=(const TAccessibleTree&) = delete;  ///< Not assignable.
 
   /// Takes a new snapshot of the program and returns what changed since the last one (nothing
   /// for the first: every object is new then, and no one has seen the tree yet).
-  std::vector<TAccessibleEvent> Refresh();
+  std::vector<TAccessibleEvent> Refresh() override;
   /// The object with Id in the last snapshot, or nullptr.
-  const TAccessibleNode* Find(std::uint32_t Id) const;
+  const TAccessibleNode* Find(std::uint32_t Id) const override;
   /// The object of Control in the last snapshot, or nullptr.
-  const TAccessibleNode* FindControl(const TControl* Control) const;
+  const TAccessibleNode* FindControl(const TControl* Control) const override;
   /// The info and extents of object Id as they are now (its control asked again), which may be
   /// newer than the last snapshot's; false (and nothing changed) for an object without a control
   /// or a tool tip.
-  bool Current(std::uint32_t Id, TAccessibleInfo& Info, TRect& Extents) const;
+  bool Current(std::uint32_t Id, TAccessibleInfo& Info, TRect& Extents) const override;
   /// The root (the application); valid once Refresh ran.
-  const TAccessibleNode& Root() const;
+  const TAccessibleNode& Root() const override;
   /// The object at a screen point: the deepest showing one whose extents hold it, below Id
   /// (0 for the whole program), or nullptr.
-  const TAccessibleNode* At(std::uint32_t Id, TPoint Screen) const;
+  const TAccessibleNode* At(std::uint32_t Id, TPoint Screen) const override;
   /// Runs the action Index (of the object's Actions) of object Id: false when there is none.
-  bool DoAction(std::uint32_t Id, int Index);
+  bool DoAction(std::uint32_t Id, int Index) override;
   /// Gives object Id the keyboard focus: false when it cannot take it.
-  bool GrabFocus(std::uint32_t Id);
+  bool GrabFocus(std::uint32_t Id) override;
+  std::string AccessibleId(const TAccessibleNode& Node) const override;
   /// Used by the application: forgets a control that is being destroyed (its Id is never used
   /// again).
   void ControlDestroying(const TControl* Control);
