@@ -20,7 +20,7 @@ namespace lyth {
 bool AtSpiBusMayRun(const char* AtSpiBusAddress, const char* SessionBusAddress);
 
 /// Where the module is looked for, in order: beside the program (ProgramPath, the build tree's
-/// place of it), then in the pack's folder of the installed libraries (<libdir>/lyth).
+/// place of it), then in the pack's folder of the installed libraries (`<libdir>/lyth`).
 std::vector<std::string> AtSpiModulePaths(const std::string& ProgramPath);
 
 /// A bridge that loads the module at its first Dispatch (after the first frame) from the first
