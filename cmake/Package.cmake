@@ -166,9 +166,6 @@ endif()
 if(LYTH_WAYLAND)
   list(APPEND lyth_deb_dev_depends libwayland-dev libxkbcommon-dev)
 endif()
-if(LYTH_ATSPI)
-  list(APPEND lyth_deb_dev_depends libglib2.0-dev)
-endif()
 list(JOIN lyth_deb_dev_depends ", " CPACK_DEBIAN_DEV_PACKAGE_DEPENDS)
 
 string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
@@ -179,7 +176,13 @@ string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
   "save), and lyth-demo, the one-window demo of the components.")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${lyth_deb_fonts}")
-set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "${lyth_deb_fallback_fonts}")
+# The programs link the pack statically; the AT-SPI bridge they load when an accessibility bus
+# may run is the run-time library package's module (<libdir>/lyth/liblyth-atspi.so).
+set(lyth_deb_tools_recommends "${lyth_deb_fallback_fonts}")
+if(LYTH_ATSPI)
+  string(APPEND lyth_deb_tools_recommends ", ${CPACK_DEBIAN_LIBS_PACKAGE_NAME} (= ${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+endif()
+set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "${lyth_deb_tools_recommends}")
 
 string(CONCAT CPACK_DEBIAN_DOC_DESCRIPTION
   "API reference of the Lyth Pack translucent components\n" ${lyth_deb_about}

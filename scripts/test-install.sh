@@ -207,8 +207,11 @@ lacks() {
 }
 upstream=${version%-*}
 has "$libs_deb" "$lib/liblyth_base.so.0" "$lib/liblyth_base.so.$upstream" \
-  "$lib/liblyth_controls.so.0" "$lib/liblyth_controls.so.$upstream" ./usr/share/lyth/lyth-fonts.conf
-lacks "$libs_deb" '\.a$|\.so$|\.h$|/bin/|/cmake/|/pkgconfig/' "development files or programs"
+  "$lib/liblyth_controls.so.0" "$lib/liblyth_controls.so.$upstream" ./usr/share/lyth/lyth-fonts.conf \
+  "$lib/lyth/liblyth-atspi.so"
+# (The AT-SPI bridge in <libdir>/lyth is a module the programs load, not a link name.)
+lacks "$libs_deb" '\.a$|^\./usr/lib/[^/]+/[^/]+\.so$|\.h$|/bin/|/cmake/|/pkgconfig/' \
+  "development files or programs"
 has "$dev_deb" ./usr/include/lyth/controls/LythLabel.h ./usr/include/lyth/platform/framework/Forms.h \
   "$lib/liblyth_controls.a" "$lib/liblyth_controls.so" "$lib/liblyth_base.so" \
   "$lib/liblyth_control_pictures.a" "$lib/cmake/LythPack/LythPackConfig.cmake" \
@@ -260,6 +263,9 @@ fi
 depends "$libs_deb" "${runtime[@]}" "${fonts[@]}"
 depends "$tools_deb" "${runtime[@]}" "${fonts[@]}"
 depends "$dev_deb" "liblyth-pack0 \(= $version\)" "${dev[@]}"
+# The programs' accessibility bridge is the library package's module.
+grep -qE "(^|, )liblyth-pack0 \(= $version\)(,|$)" <<<"$(dpkg-deb -f "$tools_deb" Recommends)" ||
+  fail "$(basename "$tools_deb") does not recommend liblyth-pack0 (= $version)"
 for deb in "${all_debs[@]}"; do
   echo "   $(basename "$deb"): $(contents "$deb" | wc -l) entries; Depends: $(dpkg-deb -f "$deb" Depends)"
 done
