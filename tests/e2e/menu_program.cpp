@@ -1,6 +1,7 @@
 // A form whose panel has a popup menu, shown on the backend the session names: the Wayland
 // end-to-end tests open the menu with a right press, and see it closed by the compositor or run an
-// item. Each item run writes "ran <caption>" on standard output.
+// item. Each item run writes "ran <caption>" on standard output, and each key that goes down
+// (held keys repeating included) "down <virtual key>".
 #include <cstdio>
 #include <memory>
 
@@ -36,6 +37,11 @@ class TMenuForm : public TForm {
       menu->Add(item);
     }
     panel->SetPopupMenu(menu);
+    SetKeyPreview(true);
+    OnKeyDown = [](TObject*, Word& Key, TShiftState) {
+      std::printf("down %u\n", unsigned(Key));
+      std::fflush(stdout);
+    };
   }
 };
 

@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -898,6 +899,68 @@ TEST_F(DemoWayland, PopupMenuClosedByTheCompositorAndItsItemRuns) {
   EXPECT_TRUE(WaitFor([&] { return changed(shown, Screen()).W() == 0; }))
       << "the menu stays after its item ran";
   std::remove((runtime_ + "/menu.log").c_str());
+}
+
+// Key repeat, which a Wayland client makes itself at the compositor's repeat_info (weston's: after
+// 400 ms, 40 a second): a held key goes down again and again until it is released, and a second
+// key pressed while it is held repeats instead. The Xvfb's own autorepeat is off, so every repeat
+// counted is the program's.
+TEST_F(DemoWayland, HeldKeyRepeatsUntilReleased) {
+  XAutoRepeatOff(probe_);
+  TChild program;
+  ASSERT_TRUE(program.Start({LYTH_MENU_PROGRAM}, {"DISPLAY", "LYTH_BACKEND", "WAYLAND_SOCKET"},
+                            {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + runtime_}, -1,
+                            runtime_ + "/keys.log"));
+  auto downs = [&] {
+    std::ifstream in(runtime_ + "/keys.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("down ", 0) == 0) lines.push_back(line.substr(5));
+    return lines;
+  };
+  const KeyCode a = XKeysymToKeycode(probe_, XK_a), b = XKeysymToKeycode(probe_, XK_b),
+                c = XKeysymToKeycode(probe_, XK_c);
+  auto key = [&](KeyCode code, bool down) {
+    XTestFakeKeyEvent(probe_, code, down ? True : False, 0);
+    XSync(probe_, False);
+  };
+  // Taps until the program's window has the keyboard.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        key(c, true);
+        key(c, false);
+        return !downs().empty();
+      },
+      kStartPatience))
+      << "no key reached the program";
+  key(a, true);
+  std::this_thread::sleep_for(milliseconds(600));
+  key(b, true);
+  std::this_thread::sleep_for(milliseconds(600));
+  key(b, false);
+  key(a, false);
+  std::vector<std::string> seen;
+  std::size_t settled = 0;
+  // Settled: no key went down for 300 ms after the release.
+  ASSERT_TRUE(WaitFor([&] {
+    seen = downs();
+    if (seen.size() != settled) {
+      settled = seen.size();
+      return false;
+    }
+    std::this_thread::sleep_for(milliseconds(300));
+    return downs().size() == settled;
+  })) << "keys still go down after the release";
+  std::vector<std::string> held;  // the held keys' downs, without the taps' (67)
+  std::copy_if(seen.begin(), seen.end(), std::back_inserter(held),
+               [](const std::string& vk) { return vk != "67"; });
+  const auto firstB = std::find(held.begin(), held.end(), "66");
+  ASSERT_NE(firstB, held.end()) << "the second key did not go down";
+  const auto count = [](auto from, auto to, const char* vk) { return std::count(from, to, vk); };
+  EXPECT_EQ(count(held.begin(), firstB, "65"), firstB - held.begin());
+  EXPECT_GE(count(held.begin(), firstB, "65"), 4) << "the held key went down without repeats";
+  EXPECT_EQ(count(firstB, held.end(), "65"), 0) << "the first key repeats after the second";
+  EXPECT_GE(count(firstB, held.end(), "66"), 4) << "the second key does not repeat";
 }
 
 }  // namespace

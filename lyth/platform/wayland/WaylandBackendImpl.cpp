@@ -104,7 +104,9 @@ void OnModifiers(void* d, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
                  std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
   Self(d).KeyboardModifiers(depressed, latched, locked, group);
 }
-void OnRepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+void OnRepeatInfo(void* d, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+  Self(d).KeyboardRepeatInfo(rate, delay);
+}
 const wl_keyboard_listener kKeyboardListener = {&OnKeymap, &OnKeyboardEnter, &OnKeyboardLeave,
                                                 &OnKey,    &OnModifiers,     &OnRepeatInfo};
 
@@ -419,7 +421,14 @@ void TWaylandBackendImpl::KeyboardEnter(wl_surface* surface) {
 }
 
 void TWaylandBackendImpl::KeyboardLeave(wl_surface* surface) {
+  repeatKey_ = 0;
   if (WindowOf(surface) == keyboardWindow_) keyboardWindow_ = nullptr;
+}
+
+void TWaylandBackendImpl::KeyboardRepeatInfo(std::int32_t rate, std::int32_t delay) {
+  repeatRate_ = std::max(rate, 0);
+  repeatDelay_ = std::max(delay, 0);
+  if (repeatRate_ == 0) repeatKey_ = 0;
 }
 
 void TWaylandBackendImpl::KeyboardModifiers(std::uint32_t depressed, std::uint32_t latched,
@@ -437,8 +446,9 @@ void TWaylandBackendImpl::KeyboardKey(std::uint32_t serial, std::uint32_t key,
   TWaylandWindow* w = keyboardWindow_;
   if (!w || !xkbState_) return;
   const xkb_keycode_t code = key + 8;  // evdev codes to XKB's
-  const Word vk = VirtualKey(xkb_state_key_get_one_sym(xkbState_, code));
   if (state != WL_KEYBOARD_KEY_STATE_PRESSED) {
+    if (code == repeatKey_) repeatKey_ = 0;
+    const Word vk = VirtualKey(xkb_state_key_get_one_sym(xkbState_, code));
     if (vk) {
       delivered_ = true;
       w->Client().NativeKeyUp(vk, Shift());
@@ -446,6 +456,17 @@ void TWaylandBackendImpl::KeyboardKey(std::uint32_t serial, std::uint32_t key,
     return;
   }
   inputSerial_ = serial;
+  // A newly pressed key that repeats takes the repeat over; one that does not (a modifier)
+  // leaves the held key repeating.
+  if (repeatRate_ > 0 && xkb_keymap_key_repeats(keymap_, code)) {
+    repeatKey_ = code;
+    nextRepeat_ = NowMs() + std::uint64_t(repeatDelay_);
+  }
+  KeyDown(w, code);
+}
+
+void TWaylandBackendImpl::KeyDown(TWaylandWindow* w, std::uint32_t code) {
+  const Word vk = VirtualKey(xkb_state_key_get_one_sym(xkbState_, code));
   char text[8] = {};
   const int n = xkb_state_key_get_utf8(xkbState_, code, text, sizeof text);
   delivered_ = true;
@@ -453,6 +474,27 @@ void TWaylandBackendImpl::KeyboardKey(std::uint32_t serial, std::uint32_t key,
   // The client may destroy the window: the character goes only to a window that is still ours.
   if (n == 1 && keyboardWindow_ == w && vk != VK_TAB && vk != VK_ESCAPE)
     w->Client().NativeKeyPress(text[0]);
+}
+
+bool TWaylandBackendImpl::Repeat() {
+  if (!repeatKey_ || !keyboardWindow_ || !xkbState_ || repeatRate_ <= 0) {
+    repeatKey_ = 0;
+    return false;
+  }
+  const std::uint64_t now = NowMs();
+  if (now < nextRepeat_) return false;
+  const std::uint64_t interval = std::max<std::uint64_t>(1000 / std::uint64_t(repeatRate_), 1);
+  // One repeat per call; a program that fell behind does not get a burst of them.
+  nextRepeat_ = std::max(nextRepeat_ + interval, now + 1);
+  KeyDown(keyboardWindow_, repeatKey_);
+  return true;
+}
+
+int TWaylandBackendImpl::RepeatTimeout(int TimeoutMs) {
+  if (!repeatKey_) return TimeoutMs;
+  const std::uint64_t now = NowMs();
+  const int due = now >= nextRepeat_ ? 0 : int(std::min<std::uint64_t>(nextRepeat_ - now, 60000));
+  return TimeoutMs < 0 ? due : std::min(due, TimeoutMs);
 }
 
 void TWaylandBackendImpl::Flush() {
@@ -474,9 +516,14 @@ bool TWaylandBackendImpl::DispatchEvents(int TimeoutMs) {
     if (wl_display_dispatch_pending(display_) < 0) return delivered_;
   }
   wl_display_flush(display_);
+  // The program's handlers run with no read prepared (one may dispatch itself).
   if (delivered_) {
     wl_display_cancel_read(display_);
     return true;
+  }
+  if (repeatKey_ && NowMs() >= nextRepeat_) {
+    wl_display_cancel_read(display_);
+    return Repeat();
   }
   pollfd fds[2] = {};
   pollfd& p = fds[0];
@@ -484,13 +531,14 @@ bool TWaylandBackendImpl::DispatchEvents(int TimeoutMs) {
   p.events = POLLIN;
   fds[1].fd = wakeFd_;  // a negative descriptor is left out by poll
   fds[1].events = POLLIN;
-  if (poll(fds, 2, TimeoutMs < 0 ? -1 : TimeoutMs) > 0 && (p.revents & POLLIN)) {
+  if (poll(fds, 2, RepeatTimeout(TimeoutMs < 0 ? -1 : TimeoutMs)) > 0 && (p.revents & POLLIN)) {
     wl_display_read_events(display_);
   } else {
     wl_display_cancel_read(display_);
     if (p.revents & (POLLERR | POLLHUP)) broken_ = true;
   }
   wl_display_dispatch_pending(display_);
+  if (!delivered_) Repeat();
   Broken();
   return delivered_;
 }

@@ -123,11 +123,18 @@ class TWaylandBackendImpl final : public TBackend {
   void KeyboardKey(std::uint32_t serial, std::uint32_t key, std::uint32_t state);
   void KeyboardModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                          std::uint32_t group);
+  void KeyboardRepeatInfo(std::int32_t rate, std::int32_t delay);
 
  private:
   TShiftState Shift() const;
   TWaylandWindow* WindowOf(wl_surface* surface) const;
   void ApplyCursor();
+  // A key went down in w (pressed or repeated): its virtual key, then its character.
+  void KeyDown(TWaylandWindow* w, std::uint32_t code);
+  // The held key's next repeat, if it is due; false when none went down.
+  bool Repeat();
+  // Milliseconds until the held key's next repeat (-1: none held), at most TimeoutMs.
+  int RepeatTimeout(int TimeoutMs);
 
   struct TOutput {
     wl_output* Output = nullptr;
@@ -164,6 +171,13 @@ class TWaylandBackendImpl final : public TBackend {
   TPoint lastCursor_{0, 0};          // screen, when the pointer is over none of our windows
   unsigned buttons_ = 0;             // bits 1 << TMouseButton held
   bool shift_ = false, ctrl_ = false, alt_ = false;
+  // Key repeat, which a Wayland client makes itself from the compositor's wl_keyboard.repeat_info
+  // (the defaults are the X server's autorepeat). repeatKey_ is the XKB code of the held key that
+  // repeats, 0 for none; nextRepeat_ the NowMs of its next repeat.
+  int repeatRate_ = 25;    // per second; 0: keys do not repeat
+  int repeatDelay_ = 660;  // ms
+  std::uint32_t repeatKey_ = 0;
+  std::uint64_t nextRepeat_ = 0;
   struct {
     TWaylandWindow* Window = nullptr;
     std::uint32_t Serial = 0;
