@@ -1,5 +1,7 @@
 #include "lyth/platform/backend/Backend.h"
 
+#include <algorithm>
+
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/base/Platform.h"
 
@@ -40,6 +42,19 @@ TBackend& Backend() {
         "no window-system backend is installed (the program installs one with SetBackend before "
         "it makes windows)");
   return *slot.Backend;
+}
+
+void CopyWindowPixels(TNativeWindowClient& Client, const TRect& Bounds, const TRect& Area,
+                      const TPixelView& Dst) {
+  const TPixelView surface = Client.NativeSurface();
+  if (!surface.Valid()) return;
+  const TRect shown = {Bounds.Left, Bounds.Top,
+                       Bounds.Left + std::min(Bounds.Width(), surface.Width),
+                       Bounds.Top + std::min(Bounds.Height(), surface.Height)};
+  const TRect r = IntersectRect(shown, Area);
+  if (r.IsEmpty()) return;
+  CopyPixels(surface, r.Left - Bounds.Left, r.Top - Bounds.Top, Dst, r.Left - Area.Left,
+             r.Top - Area.Top, r.Width(), r.Height());
 }
 
 bool HasBackend() {

@@ -186,6 +186,12 @@ class TBackend {
   virtual bool ComposesTranslucency() { return false; }
 };
 
+/// Copies into Dst, whose top-left pixel is Area's (screen coordinates), what of a shown window
+/// lies in Area: the client's NativeSurface placed at the window's Bounds, cut to the smaller of
+/// the two sizes. For backends whose screen, read back, holds the program's own windows.
+void CopyWindowPixels(TNativeWindowClient& Client, const TRect& Bounds, const TRect& Area,
+                      const TPixelView& Dst);
+
 /// Installs the backend: the program chooses one (headless or a window system) from main, before
 /// it makes windows. Installing nullptr frees the backend (tests and tools that run several
 /// sessions do, after Application->Reset()); a program need not: the first installation

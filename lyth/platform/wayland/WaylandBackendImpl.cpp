@@ -553,17 +553,7 @@ void TWaylandScreen::Read(const TRect& area, const TPixelView& dst) {
   if (area.IsEmpty() || !dst.Valid()) return;
   for (int y = 0; y < dst.Height; ++y)
     std::memset(dst.Row(y), 0, std::size_t(dst.Width) * std::size_t(dst.PixelBytes));
-  for (TWaylandWindow* w : backend_.Shown()) {
-    const TPixelView surface = w->Client().NativeSurface();
-    if (!surface.Valid()) continue;
-    const TRect b = w->Bounds();
-    const TRect shown = {b.Left, b.Top, b.Left + std::min(b.Width(), surface.Width),
-                         b.Top + std::min(b.Height(), surface.Height)};
-    const TRect r = IntersectRect(shown, area);
-    if (r.IsEmpty()) continue;
-    CopyPixels(surface, r.Left - b.Left, r.Top - b.Top, dst, r.Left - area.Left, r.Top - area.Top,
-               r.Width(), r.Height());
-  }
+  for (TWaylandWindow* w : backend_.Shown()) CopyWindowPixels(w->Client(), w->Bounds(), area, dst);
 }
 
 }  // namespace lyth::wayland

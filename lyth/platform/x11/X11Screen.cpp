@@ -52,17 +52,7 @@ void TX11Screen::Read(const TRect& area, const TPixelView& dst) {
       XDestroyImage(image);
     }
   }
-  for (TX11Window* w : backend_.Stacked()) {
-    const TPixelView surface = w->Client().NativeSurface();
-    if (!surface.Valid()) continue;
-    const TRect b = w->Bounds();
-    const TRect shown = {b.Left, b.Top, b.Left + std::min(b.Width(), surface.Width),
-                         b.Top + std::min(b.Height(), surface.Height)};
-    const TRect r = IntersectRect(shown, area);
-    if (r.IsEmpty()) continue;
-    CopyPixels(surface, r.Left - b.Left, r.Top - b.Top, dst, r.Left - area.Left, r.Top - area.Top,
-               r.Width(), r.Height());
-  }
+  for (TX11Window* w : backend_.Stacked()) CopyWindowPixels(w->Client(), w->Bounds(), area, dst);
 }
 
 }  // namespace lyth::x11
