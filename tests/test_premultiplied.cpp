@@ -12,6 +12,7 @@
 #include "lyth/platform/graphics/Bitmap.h"
 #include "lyth/platform/wayland/Premultiplied.h"
 #include "lyth/raster/LythGraphics.h"
+#include "tests/support/DemoBalloon.h"
 
 namespace lyth {
 namespace {
@@ -57,21 +58,9 @@ TEST(PremultipliedTest, PixelsOfKnownRenderings) {
 // the body's pixels (shadow, body, caption shadow, text), so the pack's own result is not an
 // affine function of the background, and strays from every straight line by up to 3 levels.
 TEST(PremultipliedTest, BalloonComposedOverAnyBackgroundIsItsOwnBlendWithin3) {
-  RegisterLythHint();
   TLythHintFrame frame;
   TLythHintCaption caption;
-  caption.SetAntiAlias(true);
-  caption.Font()->SetCharset(ANSI_CHARSET);
-  caption.Font()->SetColor(clYellow);
-  caption.Font()->SetHeight(-16);
-  caption.Font()->SetName("Impact");
-  caption.Shadow()->SetBlur(3);
-  caption.Shadow()->SetOffsetX(4);
-  caption.Shadow()->SetOffsetY(4);
-  caption.Shadow()->SetOpacity(75);
-  caption.SetText("You can set Caption.Opacity");
-  frame.TextWidth = Word(caption.GetTextWidth());
-  frame.TextHeight = Word(caption.GetTextHeight());
+  lyth::testing::SetUpDemoBalloon("You can set Caption.Opacity", caption, frame);
   const int w = frame.GetOuterWidth(), h = frame.GetOuterHeight();
   auto render = [&](TColor background, TBitmap& b) {
     b.SetPixelFormat(pf24bit);

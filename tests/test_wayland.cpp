@@ -24,20 +24,13 @@
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/wayland/WaylandBackend.h"
+#include "tests/support/ChildProcess.h"
 
 namespace lyth {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-std::string FindProgram(const std::string& name) {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-    const std::string file = std::string(dir) + "/" + name;
-    if (access(file.c_str(), X_OK) == 0) return file;
-  }
-  return "";
-}
 
 // A window's client: a surface of one colour, and what the backend told it.
 class TPlainClient : public TNativeWindowClient {
@@ -64,7 +57,7 @@ class WaylandBackendTest : public ::testing::Test {
  protected:
   // Starts weston with an output of Width x Height at Scale; true once a client can connect.
   bool StartWeston(int Scale = 1) {
-    const std::string weston = FindProgram("weston");
+    const std::string weston = testing::FindProgram("weston");
     if (weston.empty()) {
       ADD_FAILURE() << "weston is not installed (scripts/install-deps.sh)";
       return false;
@@ -73,21 +66,12 @@ class WaylandBackendTest : public ::testing::Test {
     if (!mkdtemp(dir)) return false;
     runtime_ = dir;
     socket_ = "lyth-" + std::to_string(getpid());
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(127);
-      setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-      unsetenv("WAYLAND_DISPLAY");
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-      const std::string scale = "--scale=" + std::to_string(Scale);
-      const std::string sock = "--socket=" + socket_;
-      execl(weston.c_str(), weston.c_str(), "--backend=headless-backend.so", "--use-pixman",
-            "--width=640", "--height=480", scale.c_str(), sock.c_str(), nullptr);
-      _exit(127);
-    }
+    if (!weston_.Start({weston, "--backend=headless-backend.so", "--use-pixman", "--width=640",
+                        "--height=480", "--scale=" + std::to_string(Scale), "--socket=" + socket_},
+                       {.Unset = {"WAYLAND_DISPLAY"},
+                        .Set = {"XDG_RUNTIME_DIR=" + runtime_},
+                        .Output = "/dev/null"}))
+      return false;
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     const auto end = Clock::now() + milliseconds(20000);
     while (Clock::now() < end) {
@@ -98,12 +82,7 @@ class WaylandBackendTest : public ::testing::Test {
     ADD_FAILURE() << "weston did not start";
     return false;
   }
-  void StopWeston() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  void StopWeston() { weston_.Stop(); }
   void TearDown() override {
     StopWeston();
     if (!runtime_.empty()) {
@@ -127,7 +106,7 @@ class WaylandBackendTest : public ::testing::Test {
     return Done();
   }
 
-  pid_t pid_ = -1;
+  testing::TChildProgram weston_;
   std::string runtime_, socket_;
 };
 

@@ -41,6 +41,8 @@
 #include "lyth/platform/graphics/Bitmap.h"
 #include "lyth/platform/graphics/Png.h"
 #include "lyth/platform/headless/HeadlessBackend.h"
+#include "tests/e2e/Rig.h"
+#include "tests/support/DemoBalloon.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) clash with names above.
 #include <X11/Xlib.h>
@@ -52,12 +54,11 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-using TPixels = std::vector<std::uint8_t>;  // red-green-blue triples, row after row
+using namespace lyth::testing::e2e;
+using lyth::testing::FindProgram;
+using TChild = lyth::testing::TChildProgram;
 
 constexpr int kOutputWidth = 1024, kOutputHeight = 768;
-constexpr int kWidth = 375, kHeight = 344;  // the demo's window
 // The output's background: a 64 x 64 tile that weston's desktop shell (a Wayland client of its
 // own) paints over the whole output, red and green ramps and a checker of their bits in blue.
 void Background(int x, int y, std::uint8_t* rgb) {
@@ -67,8 +68,6 @@ void Background(int x, int y, std::uint8_t* rgb) {
   rgb[1] = std::uint8_t(y * 4);
   rgb[2] = std::uint8_t((x ^ y) * 8);
 }
-constexpr milliseconds kPatience{5000};
-constexpr milliseconds kStartPatience{30000};
 
 struct TPoint {
   int X = 0, Y = 0;
@@ -100,120 +99,14 @@ std::string Show(std::optional<TPoint> p) {
   return p ? "(" + std::to_string(p->X) + ", " + std::to_string(p->Y) + ")" : "nowhere";
 }
 
-bool WaitFor(const std::function<bool()>& done, milliseconds limit = kPatience) {
-  const auto end = Clock::now() + limit;
-  for (;;) {
-    if (done()) return true;
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-}
-
-// A child process with an environment of its own, ended (SIGTERM, then SIGKILL) and reaped when
-// it goes; it dies with the test program too (PR_SET_PDEATHSIG).
-class TChild {
- public:
-  TChild() = default;
-  TChild(const TChild&) = delete;
-  TChild& operator=(const TChild&) = delete;
-  ~TChild() { Stop(); }
-
-  // Starts argv with the test's environment less the names in `unset`, plus `set`. `passFd`,
-  // when not -1, becomes descriptor 3. Output goes to /dev/null unless `log` names a file.
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& unset,
-             const std::vector<std::string>& set, int passFd = -1, const std::string& log = "") {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      bool drop = false;
-      for (const std::string& name : unset)
-        if (std::strncmp(*e, (name + "=").c_str(), name.size() + 1) == 0) drop = true;
-      if (!drop) env.emplace_back(*e);
-    }
-    env.insert(env.end(), set.begin(), set.end());
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(127);
-      if (passFd >= 0) dup2(passFd, 3);
-      const int out = log.empty() ? open("/dev/null", O_WRONLY)
-                                  : open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(out, 2);
-      execve(args[0], args.data(), envp.data());
-      _exit(127);
-    }
-    return true;
-  }
-  std::optional<int> WaitFor(milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    for (;;) {
-      int status = 0;
-      const pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        pid_ = -1;
-        return status;
-      }
-      if (r < 0 || Clock::now() >= end) return std::nullopt;
-      std::this_thread::sleep_for(milliseconds(5));
-    }
-  }
-  bool Running() {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    return waitpid(pid_, &status, WNOHANG) == 0;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    if (!WaitFor(milliseconds(2000))) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::string file = dirs.substr(start, end - start) + "/" + name;
-    if (access(file.c_str(), X_OK) == 0) return file;
-    start = end + 1;
-  }
-  return "";
-}
-
-std::string DemoProgram() {
-  const char* other = std::getenv("LYTH_E2E_DEMO");
-  return other && *other ? other : LYTH_DEMO_PROGRAM;
-}
-
 // Runs a program that renders the demo's window into File and reads the picture back.
 std::string RenderPicture(const std::vector<std::string>& argv, const std::string& file,
                           TPixels& pixels) {
   TChild program;
-  if (!program.Start(argv, {"DISPLAY", "WAYLAND_DISPLAY", "LYTH_BACKEND"}, {}))
+  if (!program.Start(
+          argv, {.Unset = {"DISPLAY", "WAYLAND_DISPLAY", "LYTH_BACKEND"}, .Output = "/dev/null"}))
     return "cannot start " + argv[0];
-  const std::optional<int> done = program.WaitFor(kStartPatience);
-  if (!done || !WIFEXITED(*done) || WEXITSTATUS(*done) != 0) return argv[0] + " failed";
-  int w = 0, h = 0;
-  pixels = lyth::LoadPngRgb(file, w, h);
-  std::remove(file.c_str());
-  if (w != kWidth || h != kHeight) return argv[0] + " gave another size";
-  return "";
+  return TakePicture(program, file, argv[0].c_str(), pixels);
 }
 
 class DemoWayland : public ::testing::Test {
@@ -256,26 +149,9 @@ class DemoWayland : public ::testing::Test {
   }
 
   void StartXvfb() {
-    const std::string xvfb = FindProgram("Xvfb");
-    ASSERT_FALSE(xvfb.empty()) << "Xvfb is not installed (scripts/install-deps.sh)";
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    const std::string screen =
-        std::to_string(kOutputWidth) + "x" + std::to_string(kOutputHeight) + "x24";
-    const bool started = xvfb_.Start(
-        {xvfb, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {}, {},
-        fds[1]);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (started && poll(&p, 1, 20000) > 0) {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
-    display_ = ":" + number;
+    ASSERT_FALSE(FindProgram("Xvfb").empty()) << "Xvfb is not installed (scripts/install-deps.sh)";
+    display_ = lyth::testing::e2e::StartXvfb(xvfb_, kOutputWidth, kOutputHeight);
+    ASSERT_FALSE(display_.empty()) << "Xvfb gave no display number";
   }
 
   void StartWeston(const std::string& weston, const std::string& tag) {
@@ -306,8 +182,9 @@ class DemoWayland : public ::testing::Test {
          "--width=" + std::to_string(kOutputWidth / scale_),
          "--height=" + std::to_string(kOutputHeight / scale_), "--scale=" + std::to_string(scale_),
          "--socket=" + socket_, xwayland_ ? "--xwayland" : "--modules="},
-        {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"},
-        {"DISPLAY=" + display_, "XDG_RUNTIME_DIR=" + runtime_}, -1, runtime_ + "/weston.log"));
+        {.Unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"},
+         .Set = {"DISPLAY=" + display_, "XDG_RUNTIME_DIR=" + runtime_},
+         .Output = runtime_ + "/weston.log"}));
     // Up once its output shows the background on the Xvfb.
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -338,6 +215,14 @@ class DemoWayland : public ::testing::Test {
     }
   }
 
+  // How a Wayland client of the test's compositor starts: WAYLAND_DISPLAY naming it, neither
+  // DISPLAY nor LYTH_BACKEND; its output to Output.
+  lyth::testing::TChildSetup AsSessionClient(const std::string& Output) const {
+    return {.Unset = {"DISPLAY", "LYTH_BACKEND", "WAYLAND_SOCKET"},
+            .Set = {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + runtime_},
+            .Output = Output};
+  }
+
   // Starts the demo as a Wayland session starts it: WAYLAND_DISPLAY set, LYTH_BACKEND not, and
   // DISPLAY as given (a Wayland session sets it too, for XWayland). Waits for its window.
   void StartDemo(bool withDisplay = false) {
@@ -349,7 +234,8 @@ class DemoWayland : public ::testing::Test {
       set = {"DISPLAY=" + xdisplay_};
       unset.push_back("WAYLAND_DISPLAY");
     }
-    ASSERT_TRUE(demo_.Start({DemoProgram()}, unset, set, -1, runtime_ + "/demo.log"));
+    ASSERT_TRUE(demo_.Start({DemoProgram()},
+                            {.Unset = unset, .Set = set, .Output = runtime_ + "/demo.log"}));
     ASSERT_TRUE(WaitFor([&] { return (window_ = Find(snapshot_)).has_value(); }, kStartPatience))
         << "the window never showed the snapshot's pixels";
   }
@@ -677,21 +563,9 @@ namespace lyth_balloon {
 TPixels BalloonOver(const std::string& text,
                     const std::function<void(int, int, std::uint8_t*)>& beneath, int& w, int& h) {
   using namespace lyth;
-  RegisterLythHint();
   TLythHintFrame frame;
   TLythHintCaption caption;
-  caption.SetAntiAlias(true);
-  caption.Font()->SetCharset(ANSI_CHARSET);
-  caption.Font()->SetColor(clYellow);
-  caption.Font()->SetHeight(-16);
-  caption.Font()->SetName("Impact");
-  caption.Shadow()->SetBlur(3);
-  caption.Shadow()->SetOffsetX(4);
-  caption.Shadow()->SetOffsetY(4);
-  caption.Shadow()->SetOpacity(75);
-  caption.SetText(text);
-  frame.TextWidth = Word(caption.GetTextWidth());
-  frame.TextHeight = Word(caption.GetTextHeight());
+  lyth::testing::SetUpDemoBalloon(text, caption, frame);
   w = frame.GetOuterWidth();
   h = frame.GetOuterHeight();
   TBitmap b;
@@ -819,8 +693,7 @@ TEST_F(DemoWaylandScale2, WindowRendersAtTheOutputsScale) {
   const TPixels scaled = HeadlessWindow(192, w, h);
   ASSERT_EQ(w, 2 * kWidth);
   ASSERT_EQ(h, 2 * kHeight);
-  ASSERT_TRUE(demo_.Start({DemoProgram()}, {"DISPLAY", "LYTH_BACKEND", "WAYLAND_SOCKET"},
-                          {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + runtime_}));
+  ASSERT_TRUE(demo_.Start({DemoProgram()}, AsSessionClient("/dev/null")));
   std::optional<TPoint> at;
   EXPECT_TRUE(WaitFor([&] { return (at = Find(scaled, w, h)).has_value(); }, kStartPatience))
       << "the output never showed the window rendered at 192 pixels an inch";
@@ -835,9 +708,7 @@ TEST_F(DemoWayland, PopupMenuClosedByTheCompositorAndItsItemRuns) {
   const TPixels empty = Screen();
   const TPoint before = pointer_;  // where the cursor is in the pictures taken before the menu
   TChild program;
-  ASSERT_TRUE(program.Start({LYTH_MENU_PROGRAM}, {"DISPLAY", "LYTH_BACKEND", "WAYLAND_SOCKET"},
-                            {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + runtime_}, -1,
-                            runtime_ + "/menu.log"));
+  ASSERT_TRUE(program.Start({LYTH_MENU_PROGRAM}, AsSessionClient(runtime_ + "/menu.log")));
   // The window: where the output changed, once it no longer changes.
   auto changed = [&](const TPixels& a, const TPixels& b) {
     TBoxOf box;
@@ -908,9 +779,7 @@ TEST_F(DemoWayland, PopupMenuClosedByTheCompositorAndItsItemRuns) {
 TEST_F(DemoWayland, HeldKeyRepeatsUntilReleased) {
   XAutoRepeatOff(probe_);
   TChild program;
-  ASSERT_TRUE(program.Start({LYTH_MENU_PROGRAM}, {"DISPLAY", "LYTH_BACKEND", "WAYLAND_SOCKET"},
-                            {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + runtime_}, -1,
-                            runtime_ + "/keys.log"));
+  ASSERT_TRUE(program.Start({LYTH_MENU_PROGRAM}, AsSessionClient(runtime_ + "/keys.log")));
   auto downs = [&] {
     std::ifstream in(runtime_ + "/keys.log");
     std::vector<std::string> lines;

@@ -32,6 +32,7 @@
 
 #include "lyth/platform/graphics/Bitmap.h"
 #include "lyth/platform/graphics/Png.h"
+#include "tests/e2e/Rig.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) clash with names above.
 #include <X11/Xatom.h>
@@ -43,16 +44,13 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-using TPixels = std::vector<std::uint8_t>;  // red-green-blue triples, row after row
+using namespace lyth::testing::e2e;
+using lyth::testing::FindProgram;
+using TChild = lyth::testing::TChildProgram;
+using lyth::testing::TChildSetup;
 
-// The demo's window: its place on the screen and its client size.
-constexpr int kLeft = 133, kTop = 147, kWidth = 375, kHeight = 344;
-// Limits for things that take milliseconds when all is well.
-constexpr milliseconds kPatience{5000};
-// The program's start (a sanitized build on a busy machine takes seconds).
-constexpr milliseconds kStartPatience{30000};
+// The demo's window: its place on the screen (its size: kWidth x kHeight).
+constexpr int kLeft = 133, kTop = 147;
 
 struct TPoint {
   int X = 0, Y = 0;
@@ -71,99 +69,6 @@ void PrintTo(const TPoint& p, std::ostream* os) {
 
 // ---------------------------------------------------------------------------------------------
 // Processes
-
-// A child process, ended (SIGTERM, then SIGKILL) and reaped when it goes. It dies with the test
-// program too (PR_SET_PDEATHSIG), so a crashed test leaves no server behind.
-class TChild {
- public:
-  TChild() = default;
-  TChild(const TChild&) = delete;
-  TChild& operator=(const TChild&) = delete;
-  ~TChild() { Stop(); }
-
-  // Starts `argv` with DISPLAY set to `display` (left as it is when empty). `passFd`, when not
-  // -1, is handed to the child as descriptor 3; `quiet` sends its output to /dev/null, `output`
-  // (when not empty) to that file.
-  bool Start(const std::vector<std::string>& argv, const std::string& display, int passFd = -1,
-             bool quiet = false, const std::string& output = "") {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
-    if (!display.empty()) env.push_back("DISPLAY=" + display);
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(127);
-      if (passFd >= 0) dup2(passFd, 3);
-      if (quiet || !output.empty()) {
-        const int sink = quiet ? open("/dev/null", O_WRONLY)
-                               : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(sink, 1);
-        dup2(sink, 2);
-      }
-      execve(args[0], args.data(), envp.data());
-      _exit(127);
-    }
-    return true;
-  }
-  bool Running() const { return pid_ > 0; }
-  pid_t Pid() const { return pid_; }
-  // Waits up to `limit` for the process to end and gives its wait status; nothing if it still
-  // runs then.
-  std::optional<int> WaitFor(milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    for (;;) {
-      int status = 0;
-      const pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        pid_ = -1;
-        return status;
-      }
-      if (r < 0 || Clock::now() >= end) return std::nullopt;
-      std::this_thread::sleep_for(milliseconds(2));
-    }
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    if (!WaitFor(milliseconds(2000))) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// The path of a program on PATH, or "" when there is none.
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::string file = dirs.substr(start, end - start) + "/" + name;
-    if (access(file.c_str(), X_OK) == 0) return file;
-    start = end + 1;
-  }
-  return "";
-}
-
-// The program under test: the build's Demo, or another one named by LYTH_E2E_DEMO (a release
-// build, or one changed to see a test fail).
-std::string DemoProgram() {
-  const char* other = std::getenv("LYTH_E2E_DEMO");
-  return other && *other ? other : LYTH_DEMO_PROGRAM;
-}
 
 // The probe's X errors. Windows of other clients may go at any moment, also between the probe's
 // finding one and its asking about it (openbox makes and destroys windows of its own): such a
@@ -184,7 +89,7 @@ class DemoX11 : public ::testing::Test {
     // The headless rendering, made while the server starts.
     snapshotFile_ = ::testing::TempDir() + "lyth_e2e_" + std::to_string(getpid()) + ".png";
     TChild snapshot;
-    ASSERT_TRUE(snapshot.Start({DemoProgram(), "--snapshot", snapshotFile_}, ""));
+    ASSERT_TRUE(snapshot.Start({DemoProgram(), "--snapshot", snapshotFile_}, TChildSetup{}));
     StartServer();
     if (HasFatalFailure()) return;
     ASSERT_EQ(TakePicture(snapshot, snapshotFile_, "Demo --snapshot", snapshot_), "");
@@ -211,24 +116,10 @@ class DemoX11 : public ::testing::Test {
                                   "--allow-outside-pictures", "-o", file};
     for (const std::string& name : names) args.insert(args.end(), {"--click", name});
     TChild preview;
-    EXPECT_TRUE(preview.Start(args, ""));
+    EXPECT_TRUE(preview.Start(args, TChildSetup{}));
     TPixels pixels;
     EXPECT_EQ(TakePicture(preview, file, "lyth-preview", pixels), "");
     return pixels;
-  }
-
-  // Waits for a program rendering the window into File, then reads the picture and removes the
-  // file: "" when it exited with status 0 and the picture has the window's size, else what failed.
-  static std::string TakePicture(TChild& Program, const std::string& File, const char* What,
-                                 TPixels& Pixels) {
-    const std::optional<int> done = Program.WaitFor(kStartPatience);
-    if (!done || !WIFEXITED(*done) || WEXITSTATUS(*done) != 0) return std::string(What) + " failed";
-    int w = 0, h = 0;
-    Pixels = lyth::LoadPngRgb(File, w, h);
-    std::remove(File.c_str());
-    if (w != kWidth || h != kHeight)
-      return std::string(What) + " gave " + std::to_string(w) + " x " + std::to_string(h);
-    return "";
   }
 
   void TearDown() override {
@@ -239,25 +130,14 @@ class DemoX11 : public ::testing::Test {
   }
 
   void StartServer() {
-    const std::string xvfb = FindProgram("Xvfb");
-    ASSERT_FALSE(xvfb.empty()) << "Xvfb is not installed (scripts/install-deps.sh)";
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    // -displayfd: the server picks a free display number and writes it once it takes clients.
-    const bool started = server_.Start(
-        {xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-        "", fds[1], true);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (started && poll(&p, 1, 20000) > 0) {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
-    display_ = ":" + number;
+    ASSERT_FALSE(FindProgram("Xvfb").empty()) << "Xvfb is not installed (scripts/install-deps.sh)";
+    display_ = StartXvfb(server_, 1024, 768);
+    ASSERT_FALSE(display_.empty()) << "Xvfb gave no display number";
+  }
+
+  // How a program starts on the test's server; its output to Output ("" leaves it the test's).
+  TChildSetup OnDisplay(const std::string& Output = "") const {
+    return {.Unset = {"DISPLAY"}, .Set = {"DISPLAY=" + display_}, .Output = Output};
   }
 
   // Openbox on the same server, ready once it answers requests from its event loop. It
@@ -269,7 +149,7 @@ class DemoX11 : public ::testing::Test {
   void StartWindowManager() {
     const std::string openbox = FindProgram("openbox");
     ASSERT_FALSE(openbox.empty()) << "openbox is not installed (scripts/install-deps.sh)";
-    ASSERT_TRUE(wm_.Start({openbox, "--sm-disable"}, display_, -1, true));
+    ASSERT_TRUE(wm_.Start({openbox, "--sm-disable"}, OnDisplay("/dev/null")));
     ASSERT_TRUE(WaitFor([&] { return !LongProperty(root_, "_NET_SUPPORTING_WM_CHECK").empty(); }))
         << "openbox did not start";
     const Window asking = XCreateSimpleWindow(probe_, root_, 0, 0, 1, 1, 0, 0, 0);
@@ -298,7 +178,7 @@ class DemoX11 : public ::testing::Test {
   // Starts the demo and waits until its window is mapped and shows its pixels. `output`, when
   // given, receives what the demo writes.
   void StartDemo(const std::string& output = "") {
-    ASSERT_TRUE(demo_.Start({DemoProgram()}, display_, -1, false, output));
+    ASSERT_TRUE(demo_.Start({DemoProgram()}, OnDisplay(output)));
     ASSERT_TRUE(WaitFor([&] { return (window_ = FindWindowNamed(root_, "MainForm")) != 0; },
                         kStartPatience))
         << "the demo mapped no window named MainForm";
@@ -719,7 +599,7 @@ TEST_F(DemoX11, WindowCarriesItsIcon) {
 
 TEST_F(DemoX11, PixelsAreTheSnapshotsByteForByte) {
   // StartDemo waits for exactly these pixels; here the comparison is the verdict.
-  ASSERT_TRUE(demo_.Start({DemoProgram()}, display_));
+  ASSERT_TRUE(demo_.Start({DemoProgram()}, OnDisplay()));
   ASSERT_TRUE(
       WaitFor([&] { return (window_ = FindWindowNamed(root_, "MainForm")) != 0; }, kStartPatience));
   WaitFor([&] { return WindowPixels() == snapshot_; }, kStartPatience);
