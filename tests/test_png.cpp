@@ -1,7 +1,9 @@
 // PNG snapshots: written pixels read back unchanged, failures name the file, and a write never
 // destroys what is at the path when it fails.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -239,6 +241,49 @@ TEST_F(PngFiles, AProgramKilledWhileWritingLeavesNoTemporaryFile) {
       EXPECT_EQ(Content(target), "precious");
     }
   }
+}
+
+// Where /proc is missing (a container, a chroot) the unnamed file could not be given its name:
+// the writer uses a named temporary file instead, over a file and for a new one. The child hides
+// /proc behind an empty file system in a mount namespace of its own.
+TEST_F(PngFiles, WithoutProcTheFileIsStillWritten) {
+  std::vector<std::uint8_t> bits = Noise();
+  const TPixelView view{bits.data(), 64, 64, 64 * 3, 3};
+  Put(Path("old.png"), "precious");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+    if (uid != 0) {
+      // Our own user inside, so that files made stay ours.
+      std::ofstream("/proc/self/setgroups") << "deny";
+      std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+      std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+      ::_exit(77);
+    if (::access("/proc/self/fd", F_OK) == 0) ::_exit(78);
+    try {
+      SavePng(view, Path("old.png"));
+      SavePng(view, Path("new.png"));
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for this user";
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "SavePng raised without /proc";
+  EXPECT_EQ(Files(), (std::vector<std::string>{"new.png", "old.png"}));
+  SavePng(view, Path("written-with-proc.png"));
+  const std::string want = Content(Path("written-with-proc.png"));
+  EXPECT_EQ(Content(Path("old.png")), want);
+  EXPECT_EQ(Content(Path("new.png")), want);
 }
 
 TEST_F(PngFiles, ALinkStaysALinkAndItsFileIsReplaced) {

@@ -205,12 +205,16 @@ bool WriteWholeFile(const std::string& FileName, const void* Data, std::size_t S
   }
 
   // An unnamed file in the target's folder where the file system has them, so that a program
-  // killed while it writes leaves nothing behind; else a hidden one named after the target.
+  // killed while it writes leaves nothing behind; else a hidden one named after the target. The
+  // unnamed file is given its name through /proc/self/fd, so it is used only where that exists
+  // (a container or chroot may have no /proc).
   std::string temp;
-  int fd;
-  do {
-    fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = -1;
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    do {
+      fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+  }
   const bool unnamed = fd >= 0;
   if (!unnamed) fd = CreateTemporary(target, temp);
   if (fd < 0) {

@@ -20,11 +20,11 @@ bool ReadWholeFile(const std::string& FileName, std::size_t MaxBytes, std::vecto
 // fails. A regular file (or a new one) is written to a temporary file in the same folder, every
 // write, the flush to the disk and the close are checked, and the temporary file is renamed over
 // the target only then; on failure only the temporary file is removed. The temporary file is an
-// unnamed one (O_TMPFILE) where the file system has them, given a name only when complete, so
-// that a program killed while it writes leaves nothing behind. The target keeps its
-// permissions; a symbolic link stays and its file is replaced. A target that is not a regular
-// file (a device, a pipe) is written in place, as a plain write whose every step is checked; it is
-// never removed or replaced. A directory, or a pipe that nobody reads, is refused.
+// unnamed one (O_TMPFILE) where the file system has them and /proc is there to name it, given a
+// name only when complete, so that a program killed while it writes leaves nothing behind. The
+// target keeps its permissions; a symbolic link stays and its file is replaced. A target that is
+// not a regular file (a device, a pipe) is written in place, as a plain write whose every step is
+// checked; it is never removed or replaced. A directory, or a pipe that nobody reads, is refused.
 bool WriteWholeFile(const std::string& FileName, const void* Data, std::size_t Size,
                     std::string& Reason);
 
