@@ -185,8 +185,13 @@ TEST_F(FormPictures, EachFileIsReadOncePerForm) {
   std::ofstream(dir_ + "/form/pics/p.bmp", std::ios::app) << "more";
   EXPECT_EQ(files.Read({"pics/p.bmp", {4, 20}, 0, 0}), first);
   EXPECT_EQ(files.Read({"./pics/../pics/same.bmp", {5, 20}, 0, 0}), first);
+  // A path read once is not looked up again, even when its file is gone meanwhile; another
+  // path to the same file still finds it.
+  std::filesystem::remove(dir_ + "/form/pics/p.bmp");
+  EXPECT_EQ(files.Read({"pics/p.bmp", {6, 20}, 0, 0}), first);
+  EXPECT_EQ(files.Read({"./pics/same.bmp", {7, 20}, 0, 0}), first);
   // 4 bytes of length, then the file.
-  const auto size = std::filesystem::file_size(dir_ + "/form/pics/p.bmp") - 4;
+  const auto size = std::filesystem::file_size(dir_ + "/form/pics/same.bmp") - 4;
   ASSERT_EQ(first->size(), size + 4);
   EXPECT_EQ((*first)[0] | (*first)[1] << 8 | (*first)[2] << 16 | (*first)[3] << 24, int(size));
 }

@@ -58,6 +58,8 @@ std::shared_ptr<const std::vector<Byte>> TFormPictureFiles::Read(const TFormPict
   const std::string path =
       !written.empty() && written[0] == '/' ? written : Directory(rules_.FormFile) + "/" + written;
   if (rules_.Named) rules_.Named->push_back(path);
+  // A path named again is the file it named the first time: neither looked up nor opened again.
+  if (const auto known = paths_.find(path); known != paths_.end()) return known->second;
   std::string reason;
   if (!rules_.OutsideFolder) {
     if (folder_.empty() && !Resolved(Directory(rules_.FormFile), folder_, reason))
@@ -72,8 +74,10 @@ std::shared_ptr<const std::vector<Byte>> TFormPictureFiles::Read(const TFormPict
   }
   TRegularFile file;
   if (!file.Open(path, reason)) Fail(Ref, path, reason);
-  if (const auto known = files_.find(file.Identity()); known != files_.end())
+  if (const auto known = files_.find(file.Identity()); known != files_.end()) {
+    paths_.emplace(path, known->second.Bytes);
     return known->second.Bytes;
+  }
   if (file.Size() > kMaxPictureFileBytes)
     Fail(Ref, path, FileTooLarge(file.Size(), kMaxPictureFileBytes));
   // The bytes are held against the budget before they are read.
@@ -93,6 +97,7 @@ std::shared_ptr<const std::vector<Byte>> TFormPictureFiles::Read(const TFormPict
   entry.Bytes = bytes;
   charge.Set(0, std::string());
   entry.Charge.Force(bytes->size());
+  paths_.emplace(path, bytes);
   return bytes;
 }
 

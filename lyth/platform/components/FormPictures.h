@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "lyth/platform/base/PixelBudget.h"
@@ -39,7 +40,8 @@ class TFormPictureFiles {
   TFormPictureFiles(const std::string& Source, const TFormPictureRules& Rules);
 
   /// The file Ref names as the form's binary data: its length in 4 bytes, little-endian, then
-  /// its bytes; the same object for every reference to the same file.
+  /// its bytes; the same object for every reference to the same file. A path read once is not
+  /// looked up again: what the form sees under it is what was read first.
   std::shared_ptr<const std::vector<Byte>> Read(const TFormPictureRef& Ref);
 
  private:
@@ -54,6 +56,8 @@ class TFormPictureFiles {
     TPixelCharge Charge;  // the bytes held while the form is read
   };
   std::map<TFileIdentity, TFile> files_;
+  /// The paths read so far (as completed from the form's folder), each to its file's bytes.
+  std::unordered_map<std::string, std::shared_ptr<const std::vector<Byte>>> paths_;
 };
 
 /// Text with each `{@file}` replaced by the file's binary data, written on the reference's own
