@@ -196,6 +196,61 @@ TEST_F(FormPictures, EachFileIsReadOncePerForm) {
   EXPECT_EQ((*first)[0] | (*first)[1] << 8 | (*first)[2] << 16 | (*first)[3] << 24, int(size));
 }
 
+// A reader of the caller's is asked once for each reference, in text order, before anything is
+// made: also when the form then fails, at its syntax or at a property.
+TEST_F(FormPictures, AReaderIsAskedOnceForEachReferenceBeforeAnythingIsMade) {
+  TBitmap b;
+  b.SetSize(3, 2);
+  std::vector<Byte> file = b.SaveToBytes();
+  const std::size_t n = file.size();
+  file.insert(file.begin(), {Byte(n), Byte(n >> 8), Byte(n >> 16), Byte(n >> 24)});
+  const auto bytes = std::make_shared<const std::vector<Byte>>(file);
+  std::vector<std::string> asked;
+  int made = -1;  // components the form held when the reader was last asked
+  TPictureForm form;
+  const TFormPictureReader reader = [&](const TFormPictureRef& Ref) {
+    asked.push_back(Ref.Path + "@" + std::to_string(Ref.Pos.Line) + ":" +
+                    std::to_string(Ref.Pos.Column));
+    made = form.ComponentCount();
+    return bytes;
+  };
+  TFormReadOptions options;
+  options.PictureReader = &reader;
+  struct TCase {
+    std::string Lines;
+    std::vector<std::string> Asked;
+    int ErrorLine;  // 0: read
+  };
+  const TCase cases[] = {
+      {"    Picture.Data = {@a}\n    Other.Data = {@b}\n", {"a@3:20", "b@4:18"}, 0},
+      {"    Picture.Data = {@a}\n    Other.Data = {@a}\n", {"a@3:20", "a@4:18"}, 0},
+      {"    Picture.Data = {@a}\n    Caption = 'x'\n    Other.Data = {@b}\n    None = 1\n",
+       {"a@3:20", "b@5:18"},
+       6},
+      {"    Picture.Data = {@a}\n    Caption = \n  end\n", {"a@3:20"}, 5},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Lines);
+    asked.clear();
+    made = -1;
+    try {
+      ReadForm(&form, FormWith(c.Lines), "resource", options);
+      EXPECT_EQ(c.ErrorLine, 0);
+      EXPECT_EQ(form.H->Picture()->Width(), 3);
+      EXPECT_EQ(form.H->Other()->Width(), 3);
+    } catch (const EFormError& e) {
+      EXPECT_EQ(e.Line(), c.ErrorLine) << e.what();
+    }
+    EXPECT_EQ(asked, c.Asked);
+    EXPECT_EQ(made, 0);
+    if (c.ErrorLine) {
+      EXPECT_EQ(form.ComponentCount(), 0);
+    }
+    while (form.ComponentCount() > 0)
+      form.RemoveComponent(form.Components(form.ComponentCount() - 1)).reset();
+  }
+}
+
 TEST_F(FormPictures, AReferenceInATextNotReadFromAFileIsAnError) {
   TPictureForm form;
   try {

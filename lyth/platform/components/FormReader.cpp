@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 #include <set>
-#include <variant>
 #include <vector>
 
 #include "lyth/platform/base/Errors.h"
@@ -69,14 +68,22 @@ struct TFormProperty {
   TFormValue Value;
 };
 
-struct TFormObject;
-using TFormEntry = std::variant<TFormProperty, std::unique_ptr<TFormObject>>;
-
+// The head of an object: "object Name: TClass".
 struct TFormObject {
   TTextPos Pos;  // of the keyword "object"
   TFormIdent Name;
   TFormIdent ClassName;
-  std::vector<TFormEntry> Entries;  // property lines and nested objects, in text order
+};
+
+// What the parser reports as it reads, in text order: each object's head, its property lines and
+// nested objects, its end. Nothing of the text is kept beyond the line being reported.
+class TFormEvents {
+ public:
+  virtual ~TFormEvents() = default;
+  // The form's own object is at depth 1.
+  virtual void Object(const TFormObject& Object, int Depth) = 0;
+  virtual void Property(const TFormProperty& Property) = 0;
+  virtual void End() = 0;
 };
 
 // --- lexer ----------------------------------------------------------------------------------
@@ -98,8 +105,11 @@ class TLexer {
  public:
   // A UTF-8 byte-order mark at the start (editors write one) is skipped; places are counted
   // after it.
-  TLexer(std::string_view text, const std::string& source) : text_(text), source_(source) {
+  // Checked: the text was read once already and found well-formed.
+  TLexer(std::string_view text, const std::string& source, bool checked = false)
+      : text_(text), source_(source) {
     if (text_.starts_with("\xEF\xBB\xBF")) i_ = 3;
+    if (checked) return;
     // The text is UTF-8: a byte that is not part of a well-formed character fails at its place.
     if (const std::size_t bad = utf8::FirstInvalid(text_.substr(i_)); bad != text_.npos) {
       for (const std::size_t at = i_ + bad; i_ < at;) Advance();
@@ -316,16 +326,16 @@ class TLexer {
 
 class TParser {
  public:
-  TParser(std::string_view text, const std::string& source, const TFormPictureReader* pictures)
-      : lex_(text, source), pictures_(pictures) {}
+  TParser(std::string_view text, const std::string& source, const TFormPictureReader* pictures,
+          bool checked = false)
+      : lex_(text, source, checked), pictures_(pictures) {}
 
-  std::unique_ptr<TFormObject> ParseForm() {
+  void ParseForm(TFormEvents& events) {
     TToken t = lex_.Next();
     if (!IsKeyword(t, "object")) lex_.Fail(t.Pos, "'object' expected at the start of the form");
-    auto root = ParseObject(t.Pos, 1);
+    ParseObject(t.Pos, 1, events);
     const TToken& rest = lex_.Peek();
     if (rest.Kind != TTok::End) lex_.Fail(rest.Pos, "text after the end of the form");
-    return root;
   }
 
  private:
@@ -347,34 +357,48 @@ class TParser {
   // After the keyword "object": Name: TClass, then property lines and objects up to "end". The
   // form's own object is at depth 1; the depth is limited, so that neither this reader nor the
   // loader and the controls' own walks of the tree can run out of stack.
-  std::unique_ptr<TFormObject> ParseObject(TTextPos keyword, int depth) {
+  void ParseObject(TTextPos keyword, int depth, TFormEvents& events) {
     if (depth > kMaxFormDepth)
       lex_.Fail(keyword, "objects nested more than " + std::to_string(kMaxFormDepth) + " deep");
-    auto object = std::make_unique<TFormObject>();
-    object->Pos = keyword;
-    object->Name = ExpectIdent("object name");
+    TFormObject object;
+    object.Pos = keyword;
+    object.Name = ExpectIdent("object name");
     ExpectSymbol(':', "after the object name");
-    object->ClassName = ExpectIdent("class name");
+    object.ClassName = ExpectIdent("class name");
+    events.Object(object, depth);
     for (;;) {
       TToken t = lex_.Next();
       if (t.Kind == TTok::End)
-        lex_.Fail(t.Pos, "missing 'end' of object " + object->Name.Name + " (begun at line " +
+        lex_.Fail(t.Pos, "missing 'end' of object " + object.Name.Name + " (begun at line " +
                              std::to_string(keyword.Line) + ")");
-      if (IsKeyword(t, "end")) return object;
+      if (IsKeyword(t, "end")) {
+        events.End();
+        return;
+      }
       if (IsKeyword(t, "object")) {
-        object->Entries.emplace_back(ParseObject(t.Pos, depth + 1));
+        ParseObject(t.Pos, depth + 1, events);
         continue;
       }
       if (t.Kind != TTok::Ident) lex_.Fail(t.Pos, "property name, 'object' or 'end' expected");
-      TFormProperty prop;
-      prop.Path.push_back({t.Text, t.Pos});
+      // One line at a time, in the same storage.
+      TFormProperty& prop = prop_;
+      std::size_t n = 0;
+      const auto add = [&](TFormIdent&& ident) {
+        if (n < prop.Path.size())
+          prop.Path[n] = std::move(ident);
+        else
+          prop.Path.push_back(std::move(ident));
+        ++n;
+      };
+      add({std::move(t.Text), t.Pos});
       while (IsSymbol(lex_.Peek(), '.')) {
         lex_.Next();
-        prop.Path.push_back(ExpectIdent("property name after '.'"));
+        add(ExpectIdent("property name after '.'"));
       }
+      prop.Path.resize(n);
       ExpectSymbol('=', "after the property name");
       prop.Value = ParseValue();
-      object->Entries.emplace_back(std::move(prop));
+      events.Property(prop);
     }
   }
 
@@ -440,33 +464,43 @@ class TParser {
 
   TLexer lex_;
   const TFormPictureReader* pictures_;
+  TFormProperty prop_;
+};
+
+// Reads nothing: the text's syntax and pictures are checked by the parser alone.
+class TNoEvents final : public TFormEvents {
+ public:
+  void Object(const TFormObject&, int) override {}
+  void Property(const TFormProperty&) override {}
+  void End() override {}
 };
 
 // --- loader ---------------------------------------------------------------------------------
 
-class TLoader final : public TFormFixups {
+class TLoader final : public TFormFixups, public TFormEvents {
  public:
   TLoader(TComponent& root, const std::string& source, const TFormReadOptions& options)
       : root_(root), source_(source), options_(options) {}
 
-  // Reads the form's objects, letting go of each nested object's part of the text once its
-  // component is read (a large form's text then takes its memory only once).
-  void Load(TFormObject& form) {
-    rootClass_ = ClassInfoOf(root_);
-    if (!rootClass_)
-      Fail(form.ClassName.Pos, "the form's class " + ClassNameOf(root_) + " is not registered");
-    if (!SameText(form.ClassName.Name, rootClass_->Name()))
-      Fail(form.ClassName.Pos, "the form text describes a " + form.ClassName.Name +
-                                   ", but the form is a " + rootClass_->Name());
-    root_.SetLoading(true);
-    loaded_.push_back(&root_);
-    if (root_.Name() != form.Name.Name)
-      Guard(form.Name.Pos, [&] { root_.SetName(form.Name.Name); });
-    ReadEntries(root_, *rootClass_, form);
+  // The parser's events: each object made and each property line written as the text names
+  // them, so that no more of the text than one line is held while the form is read.
+  void Object(const TFormObject& object, int depth) override {
+    if (depth == 1)
+      ReadForm(object);
+    else
+      ReadObject(object);
+  }
+  void Property(const TFormProperty& prop) override {
+    const TFrame& frame = frames_.back();
+    ReadProperty(*frame.Component, *frame.Class, prop, frame.Name);
+  }
+  void End() override { frames_.pop_back(); }
 
+  // After the form's end: the fields, the references and events, then every Loaded.
+  void Finish() {
     for (const TFieldInfo* field : rootClass_->Fields())
       if (!root_.FindComponent(field->Name))
-        Fail(form.Pos, "the form has no component " + field->Name + " for the field " +
+        Fail(formPos_, "the form has no component " + field->Name + " for the field " +
                            rootClass_->Name() + "." + field->Name);
     ResolveFixups();
     for (TComponent* component : loaded_) component->Loaded();
@@ -523,19 +557,24 @@ class TLoader final : public TFormFixups {
     }
   }
 
-  void ReadEntries(TComponent& component, const TClassInfo& cls, TFormObject& object) {
-    for (TFormEntry& entry : object.Entries) {
-      if (const auto* prop = std::get_if<TFormProperty>(&entry)) {
-        ReadProperty(component, cls, *prop, object.Name.Name);
-      } else {
-        auto& nested = std::get<std::unique_ptr<TFormObject>>(entry);
-        ReadObject(component, *nested);
-        nested.reset();
-      }
-    }
+  // The form's own object: the root, checked against the text's class and named.
+  void ReadForm(const TFormObject& form) {
+    rootClass_ = ClassInfoOf(root_);
+    if (!rootClass_)
+      Fail(form.ClassName.Pos, "the form's class " + ClassNameOf(root_) + " is not registered");
+    if (!SameText(form.ClassName.Name, rootClass_->Name()))
+      Fail(form.ClassName.Pos, "the form text describes a " + form.ClassName.Name +
+                                   ", but the form is a " + rootClass_->Name());
+    root_.SetLoading(true);
+    loaded_.push_back(&root_);
+    if (root_.Name() != form.Name.Name)
+      Guard(form.Name.Pos, [&] { root_.SetName(form.Name.Name); });
+    formPos_ = form.Pos;
+    frames_.push_back({&root_, rootClass_, form.Name.Name});
   }
 
-  void ReadObject(TComponent& parent, TFormObject& object) {
+  void ReadObject(const TFormObject& object) {
+    TComponent& parent = *frames_.back().Component;
     const TClassInfo* cls = FindClass(object.ClassName.Name);
     if (!cls) Fail(object.ClassName.Pos, "unknown class " + object.ClassName.Name);
     if (!cls->CanCreate())
@@ -552,7 +591,7 @@ class TLoader final : public TFormFixups {
         Fail(object.ClassName.Pos, "the field " + rootClass_->Name() + "." + field->Name +
                                        " is a " + ClassNameOf(field->Type) + ", not a " +
                                        cls->Name());
-    ReadEntries(*component, *cls, object);
+    frames_.push_back({component, cls, object.Name.Name});
   }
 
   void ReadProperty(TObject& object, const TClassInfo& cls, const TFormProperty& prop,
@@ -643,9 +682,18 @@ class TLoader final : public TFormFixups {
     }
   }
 
+  // An object being read: its component, class and name as written.
+  struct TFrame {
+    TComponent* Component;
+    const TClassInfo* Class;
+    std::string Name;
+  };
+
   TComponent& root_;
   const std::string& source_;
   const TClassInfo* rootClass_ = nullptr;
+  TTextPos formPos_;
+  std::vector<TFrame> frames_;
   std::vector<TComponent*> loaded_;  // root first, then in creation order
   const TFormReadOptions& options_;
   std::vector<TFixup> fixups_;
@@ -653,35 +701,29 @@ class TLoader final : public TFormFixups {
   TFormIdent written_;  // the property being written, for its events
 };
 
-// The fonts an object's property lines name ("Font.Name", "Caption.Font.Style" ...), in text
-// order, each with the style its font has when the name is written and when a style is written
-// after it (a font's style before the text sets one is taken as the usual empty one); then those
-// of the nested objects. Each name and style once (Seen: those already in Fonts).
-void CollectFonts(const TFormObject& Object,
-                  std::vector<std::pair<std::string, TFontStyles>>& Fonts,
-                  std::set<std::pair<std::string, unsigned>>& Seen) {
-  struct TFontLines {
-    std::string Name;
-    TFontStyles Style;
-  };
-  std::vector<std::pair<std::string, TFontLines>> fonts;  // by the path up to "Font"
-  for (const TFormEntry& entry : Object.Entries) {
-    if (const auto* object = std::get_if<std::unique_ptr<TFormObject>>(&entry)) {
-      CollectFonts(**object, Fonts, Seen);
-      continue;
-    }
-    const TFormProperty& prop = std::get<TFormProperty>(entry);
+// The fonts the property lines name ("Font.Name", "Caption.Font.Style" ...), in text order, each
+// with the style its font has when the name is written and when a style is written after it (a
+// font's style before the text sets one is taken as the usual empty one); each name and style
+// once.
+class TFontCollector final : public TFormEvents {
+ public:
+  std::vector<std::pair<std::string, TFontStyles>> Fonts;
+
+  void Object(const TFormObject&, int) override { objects_.emplace_back(); }
+  void End() override { objects_.pop_back(); }
+  void Property(const TFormProperty& prop) override {
     const std::size_t n = prop.Path.size();
-    if (n < 2 || !SameText(prop.Path[n - 2].Name, "Font")) continue;
+    if (n < 2 || !SameText(prop.Path[n - 2].Name, "Font")) return;
     const bool name = SameText(prop.Path[n - 1].Name, "Name");
     const bool style = SameText(prop.Path[n - 1].Name, "Style");
     if (!(name && prop.Value.Kind == TFormValue::vaString) &&
         !(style && prop.Value.Kind == TFormValue::vaSet))
-      continue;
+      return;
     std::string path;
     for (std::size_t i = 0; i + 1 < n; ++i) path += prop.Path[i].Name + ".";
     for (char& c : path)
       if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    auto& fonts = objects_.back();
     auto it = std::find_if(fonts.begin(), fonts.end(), [&](auto& f) { return f.first == path; });
     if (it == fonts.end()) it = fonts.insert(fonts.end(), {path, {}});
     TFontLines& font = it->second;
@@ -694,10 +736,19 @@ void CollectFonts(const TFormObject& Object,
         if (SameText(item.Name, "fsItalic")) font.Style.Include(fsItalic);
       }
     }
-    if (!font.Name.empty() && Seen.emplace(font.Name, unsigned(font.Style.Bits())).second)
+    if (!font.Name.empty() && seen_.emplace(font.Name, unsigned(font.Style.Bits())).second)
       Fonts.emplace_back(font.Name, font.Style);
   }
-}
+
+ private:
+  struct TFontLines {
+    std::string Name;
+    TFontStyles Style;
+  };
+  // For each object being read, its fonts by the path up to "Font".
+  std::vector<std::vector<std::pair<std::string, TFontLines>>> objects_;
+  std::set<std::pair<std::string, unsigned>> seen_;
+};
 
 }  // namespace
 
@@ -716,17 +767,28 @@ void ReadForm(TComponent* Root, std::string_view Text, const std::string& Source
   } else if (Options.PictureReader) {
     reader = *Options.PictureReader;
   }
-  // The whole text is parsed before anything is created: syntax errors build nothing.
-  const std::unique_ptr<TFormObject> form = TParser(Text, SourceName, &reader).ParseForm();
+  // The whole text is parsed before anything is created: syntax errors build nothing. The
+  // pictures it names are read then, and handed to the second reading in the same order.
+  std::vector<std::shared_ptr<const std::vector<Byte>>> pictures;
+  TFormPictureReader recording, replaying;
+  if (reader) {
+    recording = [&](const TFormPictureRef& Ref) {
+      pictures.push_back(reader(Ref));
+      return pictures.back();
+    };
+    replaying = [&pictures, next = std::size_t(0)](const TFormPictureRef&) mutable {
+      return pictures[next++];
+    };
+  }
+  TFontCollector fonts;
+  TParser(Text, SourceName, &recording).ParseForm(fonts);
   // The text engine matches the form's fonts on its own thread while the components are made.
-  std::vector<std::pair<std::string, TFontStyles>> fonts;
-  std::set<std::pair<std::string, unsigned>> seen;
-  CollectFonts(*form, fonts, seen);
-  if (!fonts.empty()) TFontEngine::Instance().Expect(fonts);
+  if (!fonts.Fonts.empty()) TFontEngine::Instance().Expect(fonts.Fonts);
   TLoader loader(*Root, SourceName, Options);
   const int count = Root->ComponentCount();
   try {
-    loader.Load(*form);
+    TParser(Text, SourceName, &replaying, true).ParseForm(loader);
+    loader.Finish();
   } catch (...) {
     loader.Rollback(count);
     throw;
@@ -735,7 +797,8 @@ void ReadForm(TComponent* Root, std::string_view Text, const std::string& Source
 
 void ParseFormPictures(std::string_view Text, const std::string& SourceName,
                        const TFormPictureReader& Pictures) {
-  TParser(Text, SourceName, &Pictures).ParseForm();
+  TNoEvents none;
+  TParser(Text, SourceName, &Pictures).ParseForm(none);
 }
 
 TFormRootClass FindFormRootClass(std::string_view Text) {

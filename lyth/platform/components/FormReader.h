@@ -115,7 +115,8 @@ struct TFormReadOptions {
   /// form (TFormPictureFiles); otherwise a reference is an error at its place.
   const TFormPictureRules* Pictures = nullptr;
   /// When set (and Pictures is not), picture references are read through it (the pictures a
-  /// form resource carries beside its text).
+  /// form resource carries beside its text): once for each reference, in text order, while the
+  /// whole text is checked and before anything is made.
   const TFormPictureReader* PictureReader = nullptr;
 };
 /// ReadForm above, with the options of a tool: see TFormReadOptions.
