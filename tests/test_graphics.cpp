@@ -566,12 +566,13 @@ TEST(BitBlt, OverlappingCopyWithinOneBitmap) {
 }
 
 // Copies within one bitmap in every direction, rows overlapping or not, give the picture as it
-// was before the copy: shifting down walks the rows from the bottom, shifting up from the top.
+// was before the copy: shifting down walks the rows from the bottom, shifting up from the top; a
+// block copied onto itself stays as it was.
 TEST(BitBlt, OverlappingCopiesWithinOneBitmapInEveryDirection) {
   constexpr int kW = 4, kH = 5;
   auto value = [](int x, int y) { return RGB(10 * x + 1, 10 * y + 1, 77); };
-  const TPoint shifts[] = {{0, 1},  {0, -1}, {0, 2},  {0, -3}, {1, 0},
-                           {-1, 0}, {1, 1},  {-1, 1}, {1, -1}, {-2, -2}};
+  const TPoint shifts[] = {{0, 1}, {0, -1}, {0, 2},  {0, -3},  {1, 0}, {-1, 0},
+                           {1, 1}, {-1, 1}, {1, -1}, {-2, -2}, {0, 0}};
   for (const TPoint shift : shifts) {
     SCOPED_TRACE(testing::Message() << "shift " << shift.X << "," << shift.Y);
     auto b = MakeBitmap(kW, kH, clWhite);

@@ -28,6 +28,9 @@ void CopyPixels(const TPixelView& src, int sx, int sy, const TPixelView& dst, in
   if (width <= 0 || height <= 0) return;
   const std::uint8_t* firstSrc = src.At(sx, sy);
   std::uint8_t* firstDst = dst.At(dx, dy);
+  // A block copied onto itself (a control picking up what lies under it on the surface it draws
+  // on) changes nothing.
+  if (firstSrc == firstDst && src.Stride == dst.Stride && src.PixelBytes == dst.PixelBytes) return;
   // Rows are walked bottom-up when the destination follows the source in the same buffer.
   const bool upward = firstDst > firstSrc && src.Stride == dst.Stride;
   for (int i = 0; i < height; ++i) {
