@@ -209,6 +209,18 @@ TEST_F(LabelTest, PaintDrawsTheCaptionInsideAtTheAlignedPlaceOverThePickedUpBack
     form->Invalidate();
     Application->RunUntilIdle();
     EXPECT_EQ(Pixels(form->Surface(), bounds), Pixels(expected));
+
+    // Painted outside the window's paint, over the same background, the label gives the same
+    // bytes and shows them at once.
+    const TPixelView surface = form->Surface();
+    for (int y = 0; y < bounds.Height(); ++y)
+      std::copy_n(beneath.data() + 3 * y * bounds.Width(), 3 * bounds.Width(),
+                  surface.At(bounds.Left, bounds.Top + y));
+    const int presents = headless->PresentCount(form->NativeWindow());
+    label->Paint();
+    EXPECT_EQ(Pixels(form->Surface(), bounds), Pixels(expected)) << int(c.Alignment);
+    EXPECT_EQ(headless->PresentCount(form->NativeWindow()), presents + 1);
+    EXPECT_EQ(headless->LastPresented(form->NativeWindow()), bounds);
     delete label;
     Application->RunUntilIdle();
   }

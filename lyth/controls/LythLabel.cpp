@@ -7,6 +7,7 @@
 #include "lyth/controls/LythSizes.h"
 #include "lyth/platform/components/Published.h"
 #include "lyth/platform/framework/PublishedControls.h"
+#include "lyth/platform/framework/WinControl.h"
 
 namespace lyth {
 
@@ -94,19 +95,27 @@ void TLythLabel::Paint() {
   TCanvas* canvas = Canvas();
   const TLythPaintGuard guard(*canvas, painting_);
 
-  // Composed off screen: the screen never shows the background without the caption. Only the
-  // part of the label the canvas lets a paint change is composed (a label far larger than its
-  // window costs what the window shows); every pixel depends only on the background and the maps
-  // at its own place, so the part comes out as it does in the whole.
   const TRect area = IntersectRect(ClientRect(), PaintableArea(canvas));
   if (area.IsEmpty()) return;
-  // Not cleared: the parent's pixels fill it next (a part outside the parent's surface, were
-  // there one, would stay outside the canvas too and never be copied back).
+  const TPoint at = CaptionOrigin();
+  // While the parent window repaints, nothing it draws is shown before the whole paint is done:
+  // the background is picked up where the caption goes (the parent's pixels onto themselves) and
+  // the caption blended straight over it.
+  if (Parent() && Parent()->InPaint()) {
+    PickUpBackground(canvas->Handle(), ClientRect());
+    caption_->DrawInside(canvas, at.X, at.Y);
+    return;
+  }
+  // Otherwise composed off screen: the screen never shows the background without the caption.
+  // Only the part of the label the canvas lets a paint change is composed (a label far larger than
+  // its window costs what the window shows); every pixel depends only on the background and the
+  // maps at its own place, so the part comes out as it does in the whole. Not cleared: the
+  // parent's pixels fill it next (a part outside the parent's surface, were there one, would stay
+  // outside the canvas too and never be copied back).
   TBitmap composed;
   composed.SetPixelFormat(pf24bit);
   composed.Allocate(area.Width(), area.Height());
   PickUpBackground(composed.Canvas()->Handle(), area);
-  const TPoint at = CaptionOrigin();
   caption_->DrawInside(composed.Canvas(), at.X - area.Left, at.Y - area.Top);
   BitBlt(canvas->Handle(), area.Left, area.Top, area.Width(), area.Height(),
          composed.Canvas()->Handle(), 0, 0, SRCCOPY);
