@@ -127,6 +127,45 @@ TEST(HeadlessBackend, AWindowOutlivingItsBackendDoesNothing) {
   window.reset();
 }
 
+// A window shows black until it first presents; from then on it shows its client's surface
+// itself, read when the screen or the window's pixels are asked for (no copy a present), the part
+// of the window a smaller surface leaves black.
+TEST(HeadlessBackend, AWindowShowsBlackUntilItPresentsThenItsClientsSurface) {
+  THeadlessBackend backend(64, 48);
+  TClient client;
+  const struct {
+    TRect Bounds;
+    bool Same;  // the window's pixels are the client's
+  } cases[] = {{{8, 8, 12, 12}, true}, {{20, 20, 26, 26}, false}};
+  for (const auto& c : cases) {
+    TNativeWindowParams params;
+    params.Bounds = c.Bounds;
+    params.Decorated = false;
+    std::unique_ptr<TNativeWindow> window = backend.CreateNativeWindow(client, params);
+    window->SetVisible(true, true);
+    const int w = c.Bounds.Width(), h = c.Bounds.Height();
+    const TPixelView black = backend.PresentedPixels(window.get());
+    ASSERT_EQ(black.Width, w);
+    ASSERT_EQ(black.Height, h);
+    for (int y = 0; y < h; ++y)
+      EXPECT_EQ(std::vector<std::uint8_t>(black.Row(y), black.Row(y) + 3 * w),
+                std::vector<std::uint8_t>(std::size_t(3) * w, 0));
+    EXPECT_EQ(backend.ScreenPixel(c.Bounds.Left + 1, c.Bounds.Top + 1), RGB(0, 0, 0));
+    window->Present({0, 0, 4, 4});
+    const TPixelView shown = backend.PresentedPixels(window.get());
+    EXPECT_EQ(shown.Width, w);
+    EXPECT_EQ(shown.Height, h);
+    EXPECT_EQ(shown.Bits == client.pixels.data(), c.Same);
+    client.pixels[3 * (4 * 1 + 1)] = 0x10;  // the client paints (1, 1) and presents it
+    window->Present({1, 1, 2, 2});
+    EXPECT_EQ(backend.ScreenPixel(c.Bounds.Left + 1, c.Bounds.Top + 1), RGB(0x80, 0x80, 0x10));
+    EXPECT_EQ(backend.ScreenPixel(c.Bounds.Left + 2, c.Bounds.Top + 3), RGB(0x80, 0x80, 0x80));
+    EXPECT_EQ(backend.ScreenPixel(c.Bounds.Right - 1, c.Bounds.Bottom - 1),
+              c.Same ? RGB(0x80, 0x80, 0x80) : RGB(0, 0, 0));
+    client.pixels[3 * (4 * 1 + 1)] = 0x80;
+  }
+}
+
 // This program carries no MAINICON resource (test_icon does): its forms show no icon, and
 // nothing fails for the want of one.
 TEST(Backend, AProgramWithoutAMainIconGivesItsFormsNone) {

@@ -63,16 +63,13 @@ class THeadlessWindow final : public TNativeWindow {
         popup_(Params.Popup),
         takesInput_(Params.TakesInput),
         decorated_(Params.Decorated && !Params.Popup),
-        title_(Params.Title) {
-    presented_.Resize(bounds_.Width(), bounds_.Height());
-  }
+        title_(Params.Title) {}
   ~THeadlessWindow() override {
     if (backend_) backend_->Forget(this);
   }
 
   void SetBounds(const TRect& Bounds) override {
     bounds_ = Bounds;
-    presented_.Resize(Bounds.Width(), Bounds.Height());
     if (backend_) backend_->Dirty();
   }
   TRect Bounds() override { return bounds_; }
@@ -93,14 +90,16 @@ class THeadlessWindow final : public TNativeWindow {
     if (backend_) backend_->Dirty();
   }
   void SetTitle(const std::string& Title) override { title_ = Title; }
+  // Nothing is copied: the window shows its client's surface (see Shown).
   void Present(const TRect& Area) override {
-    TPixelView src = client_.NativeSurface();
-    TRect r = IntersectRect(Area, {0, 0, std::min(src.Width, presented_.Width),
-                                   std::min(src.Height, presented_.Height)});
+    const TPixelView src = client_.NativeSurface();
+    const TRect r = IntersectRect(
+        Area, {0, 0, std::min(src.Width, bounds_.Width()), std::min(src.Height, bounds_.Height())});
     ++presentCount_;
     lastPresented_ = r;
     if (r.IsEmpty()) return;
-    CopyPixels(src, r.Left, r.Top, presented_.View(), r.Left, r.Top, r.Width(), r.Height());
+    presented_ = true;
+    blank_.Resize(0, 0);
     if (backend_) backend_->Dirty();
   }
   void RunMoveLoop() override {
@@ -116,6 +115,29 @@ class THeadlessWindow final : public TNativeWindow {
 
   void SetCursor(TCursor Cursor) override { cursor_ = Cursor; }
   void SetIcon(const TIcon& Icon) override { icon_.Assign(&Icon); }
+
+  // What the window shows, its client area's size: black until it first presents pixels, then its
+  // client's surface as it is. The client changes its surface only while it paints, and presents
+  // what it painted when the paint is done; so outside a paint the surface is what it presented
+  // last, and reading it when the screen or a snapshot is asked for spares a copy a present.
+  TPixelView Shown() {
+    const int w = std::max(0, bounds_.Width()), h = std::max(0, bounds_.Height());
+    if (presented_) {
+      const TPixelView src = client_.NativeSurface();
+      if (src.Valid() && src.Width >= w && src.Height >= h && src.PixelBytes == 3)
+        return {src.Bits, w, h, src.Stride, 3};
+      // A surface smaller than the window: what it has, the rest black.
+      blank_.Resize(w, h);
+      std::fill(blank_.Bits.begin(), blank_.Bits.end(), std::uint8_t(0));
+      if (src.Valid()) {
+        const int cw = std::min(w, src.Width), ch = std::min(h, src.Height);
+        if (cw > 0 && ch > 0) CopyPixels(src, 0, 0, blank_.View(), 0, 0, cw, ch);
+      }
+      return blank_.View();
+    }
+    if (blank_.Width != w || blank_.Height != h) blank_.Resize(w, h);
+    return blank_.View();
+  }
 
   // The outer rectangle, frame included.
   TRect Outer() const {
@@ -135,7 +157,8 @@ class THeadlessWindow final : public TNativeWindow {
   bool visible_ = false;
   bool topmost_ = false;
   std::string title_;
-  TBuffer presented_;
+  bool presented_ = false;  // pixels were presented: the window shows its client's surface
+  TBuffer blank_;           // what it shows otherwise (black), made when first asked for
   int presentCount_ = 0;
   TRect lastPresented_;
 };
@@ -280,7 +303,7 @@ TCursor THeadlessBackend::CursorShape() const {
 TPixelView THeadlessBackend::PresentedPixels(TNativeWindow* Window) {
   THeadlessWindow* w = Cast(Window);
   if (!w) throw EPlatformError("not a window of the headless backend");
-  return w->presented_.View();
+  return w->Shown();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -323,7 +346,7 @@ void THeadlessBackend::Compose() {
            outer.Right - FrameBorderWidth, outer.Top + FrameBorderWidth + FrameCaptionHeight},
           ColorToRGB(clActiveCaption));
     }
-    Blit(w->presented_.View(), screen, w->bounds_.Left, w->bounds_.Top);
+    Blit(w->Shown(), screen, w->bounds_.Left, w->bounds_.Top);
   }
 }
 

@@ -111,8 +111,10 @@ class THeadlessBackend final : public TBackend {
   void SnapshotScreen(const std::string& FileName);
   /// The window's client area as last presented.
   void SnapshotWindow(TNativeWindow* Window, const std::string& FileName);
-  /// The window's client area as last presented, owned by the backend; EPlatformError for a window
-  /// of another backend.
+  /// The window's client area as last presented: black before its first present, then its
+  /// client's surface itself (owned by the client; the client changes it only while it paints and
+  /// presents what it painted), valid until the window or its client's surface is resized or
+  /// goes. EPlatformError for a window of another backend.
   TPixelView PresentedPixels(TNativeWindow* Window);
 
   /// Windows, bottom first (topmost ones last).
