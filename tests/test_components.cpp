@@ -574,6 +574,34 @@ TEST_F(FormReader, RegistryListsInheritedPropertiesFirstAndCreatesByName) {
   EXPECT_FALSE(lyth::FindClass("TFont")->CanCreate());
 }
 
+// A class may be registered before its base; it is linked to the base once that comes, and so is
+// a class derived from it.
+class TTestLateBase : public lyth::TPersistent {
+ public:
+  int Depth() const { return 1; }
+  void SetDepth(int) {}
+};
+class TTestEarly : public TTestLateBase {};
+class TTestEarlier : public TTestEarly {};
+
+TEST(ClassRegistry, AClassRegisteredBeforeItsBaseFindsItOnceItComes) {
+  using namespace lyth;
+  if (!FindClass("TTestEarly")) {
+    RegisterClass<TTestEarly, TTestLateBase>("TTestEarly");
+    RegisterClass<TTestEarlier, TTestEarly>("TTestEarlier");
+    EXPECT_THROW(ClassInfoOf<TTestEarly>()->Parent(), EPlatformError);
+    EXPECT_THROW(ClassInfoOf<TTestEarlier>()->FindProperty("Depth"), EPlatformError);
+    RegisterClass<TTestLateBase, TPersistent>("TTestLateBase")
+        .Property("Depth", &TTestLateBase::Depth, &TTestLateBase::SetDepth);
+  }
+  const TClassInfo* base = ClassInfoOf<TTestLateBase>();
+  EXPECT_EQ(ClassInfoOf<TTestEarly>()->Parent(), base);
+  EXPECT_EQ(ClassInfoOf<TTestEarlier>()->Parent(), ClassInfoOf<TTestEarly>());
+  EXPECT_EQ(base->Parent(), ClassInfoOf<TPersistent>());
+  EXPECT_EQ(ClassInfoOf<TTestEarlier>()->FindProperty("depth"), base->FindProperty("Depth"));
+  EXPECT_TRUE(ClassInfoOf<TTestEarlier>()->InheritsFrom(*ClassInfoOf<TPersistent>()));
+}
+
 TEST_F(FormReader, LoadsEveryPropertyKind) {
   lyth::TBitmap picture;
   picture.SetSize(2, 1);

@@ -164,6 +164,7 @@ std::string TEnumInfo::NameOf(int Value) const {
 // --- classes --------------------------------------------------------------------------------
 
 const TClassInfo* TClassInfo::Parent() const {
+  if (parent_) return parent_;
   if (baseType_ == type_) return nullptr;
   const TClassInfo* parent = FindClassInfo(baseType_);
   if (!parent)
@@ -286,6 +287,18 @@ const TEnumInfo* FindEnum(std::type_index Type) {
 
 namespace detail {
 
+// Each class is linked to its base once both are there, so that walking up the classes takes no
+// look-up; a class is never unregistered.
+void LinkClass(TClassInfo& Added) {
+  TRegistry& r = RawRegistry();
+  if (Added.baseType_ != Added.type_)
+    if (const auto base = r.ByType.find(Added.baseType_); base != r.ByType.end())
+      Added.parent_ = base->second;
+  for (const auto& c : r.Classes)
+    if (c.get() != &Added && c->baseType_ == Added.type_ && c->baseType_ != c->type_)
+      c->parent_ = &Added;
+}
+
 TClassInfo& AddClass(std::string Name, std::type_index Type, std::type_index BaseType,
                      TClassInfo::TFactory Factory) {
   TRegistry& r = RawRegistry();
@@ -295,8 +308,10 @@ TClassInfo& AddClass(std::string Name, std::type_index Type, std::type_index Bas
     throw EPlatformError("the type of class " + Name + " is registered already as " +
                          r.ByType[Type]->Name());
   r.Classes.push_back(std::make_unique<TClassInfo>(std::move(Name), Type, BaseType, Factory));
-  r.ByType.emplace(Type, r.Classes.back().get());
-  return *r.Classes.back();
+  TClassInfo& added = *r.Classes.back();
+  r.ByType.emplace(Type, &added);
+  LinkClass(added);
+  return added;
 }
 
 void AddEnum(std::type_index Type, std::string Name,

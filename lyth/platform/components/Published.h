@@ -173,6 +173,12 @@ class TEnumInfo {
   std::vector<std::pair<std::string, int>> values_;
 };
 
+class TClassInfo;
+namespace detail {
+/// Links a class just registered to its base and the classes registered before it to it.
+void LinkClass(TClassInfo& Added);
+}  // namespace detail
+
 /// A registered class: its name, C++ type, base class, published properties, methods and
 /// component fields, and its virtual constructor. Made by RegisterClass; lives as long as the
 /// program.
@@ -232,6 +238,9 @@ class TClassInfo {
   std::vector<TPropInfo> props_;
   std::vector<TMethodInfo> methods_;
   std::vector<TFieldInfo> fields_;
+  /// The registered base class, linked when both are registered (Parent looks it up otherwise).
+  const TClassInfo* parent_ = nullptr;
+  friend void detail::LinkClass(TClassInfo& Added);
 };
 
 /// Lookups. The platform's own classes (TPersistent, TComponent, TFont, TBitmap ...) are
