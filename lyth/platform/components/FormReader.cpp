@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <typeinfo>
 #include <vector>
 
 #include "lyth/platform/base/Errors.h"
@@ -498,7 +499,7 @@ class TLoader final : public TFormFixups, public TFormEvents {
 
   // After the form's end: the fields, the references and events, then every Loaded.
   void Finish() {
-    for (const TFieldInfo* field : rootClass_->Fields())
+    for (const TFieldInfo* field : fields_)
       if (!root_.FindComponent(field->Name))
         Fail(formPos_, "the form has no component " + field->Name + " for the field " +
                            rootClass_->Name() + "." + field->Name);
@@ -519,13 +520,13 @@ class TLoader final : public TFormFixups, public TFormEvents {
   void AddReference(const TFormValue& Value, std::type_index Type,
                     std::function<bool(TComponent*)> Assign) override {
     if (Value.Kind != TFormValue::vaIdent) throw EPropertyError("component name or Owner expected");
-    fixups_.push_back({Value, where_, Type, std::move(Assign), nullptr, {}});
+    fixups_.push_back({Value, Where(), Type, std::move(Assign), nullptr, {}});
   }
 
   void AddEvent(const TFormValue& Value, std::type_index Type,
                 std::function<void(const std::any&)> Assign) override {
     if (Value.Kind != TFormValue::vaIdent) throw EPropertyError("event method name expected");
-    fixups_.push_back({Value, where_, Type, nullptr, std::move(Assign), written_});
+    fixups_.push_back({Value, Where(), Type, nullptr, std::move(Assign), Written()});
   }
 
  private:
@@ -570,6 +571,7 @@ class TLoader final : public TFormFixups, public TFormEvents {
     if (root_.Name() != form.Name.Name)
       Guard(form.Name.Pos, [&] { root_.SetName(form.Name.Name); });
     formPos_ = form.Pos;
+    fields_ = rootClass_->Fields();
     frames_.push_back({&root_, rootClass_, form.Name.Name});
   }
 
@@ -586,7 +588,7 @@ class TLoader final : public TFormFixups, public TFormEvents {
     component->SetLoading(true);
     Guard(object.Pos, [&] { component->SetParentComponent(&parent); });
     Guard(object.Name.Pos, [&] { component->SetName(object.Name.Name); });
-    for (const TFieldInfo* field : rootClass_->Fields())
+    for (const TFieldInfo* field : fields_)
       if (SameText(field->Name, object.Name.Name) && !field->Set(root_, component))
         Fail(object.ClassName.Pos, "the field " + rootClass_->Name() + "." + field->Name +
                                        " is a " + ClassNameOf(field->Type) + ", not a " +
@@ -598,48 +600,74 @@ class TLoader final : public TFormFixups, public TFormEvents {
                     const std::string& objectName) {
     TObject* target = &object;
     const TClassInfo* targetClass = &cls;
-    std::string path;
+    infos_.clear();
     for (std::size_t i = 0; i < prop.Path.size(); ++i) {
       const TFormIdent& segment = prop.Path[i];
       const TPropInfo* info = nullptr;
       Guard(segment.Pos, [&] { info = targetClass->FindProperty(segment.Name); });
       if (!info)
         Fail(segment.Pos, "unknown property " + segment.Name + " of class " + targetClass->Name());
-      path += (i ? "." : "") + info->Name;
+      infos_.push_back(info);
       const bool last = i + 1 == prop.Path.size();
       if (!last) {
         if (info->Kind != TPropKind::Object)
-          Fail(prop.Path[i + 1].Pos, "property " + path + " of class " + targetClass->Name() +
+          Fail(prop.Path[i + 1].Pos, "property " + Path() + " of class " + targetClass->Name() +
                                          " is not an object and has no properties");
         TPersistent* sub = info->GetObject(*target);
-        if (!sub) Fail(segment.Pos, "property " + path + " of " + objectName + " holds no object");
-        targetClass = ClassInfoOf(*sub);
+        if (!sub)
+          Fail(segment.Pos, "property " + Path() + " of " + objectName + " holds no object");
+        targetClass = ClassOf(*sub);
         if (!targetClass) targetClass = FindClassInfo(info->ObjectType);
         if (!targetClass)
           Fail(segment.Pos,
-               "the class " + ClassNameOf(*sub) + " of property " + path + " is not registered");
+               "the class " + ClassNameOf(*sub) + " of property " + Path() + " is not registered");
         target = sub;
         continue;
       }
       if (info->Kind == TPropKind::Object)
-        Fail(segment.Pos, "property " + path + " of class " + targetClass->Name() +
-                              " is an object: set its own properties (" + path + ".Name = ...)");
-      where_ = "property " + path + " of " + objectName;
-      written_ = {std::string(), prop.Path.front().Pos};
-      for (std::size_t k = 0; k < prop.Path.size(); ++k)
-        written_.Name += (k ? "." : "") + prop.Path[k].Name;
+        Fail(segment.Pos, "property " + Path() + " of class " + targetClass->Name() +
+                              " is an object: set its own properties (" + Path() + ".Name = ...)");
+      prop_ = &prop;
+      objectName_ = &objectName;
       try {
         info->Write(*target, prop.Value, *this);
       } catch (const EPropertyError& e) {
-        Fail(e.At.Line ? e.At : prop.Value.Pos, "invalid value for " + where_ + ": " + e.what());
+        Fail(e.At.Line ? e.At : prop.Value.Pos, "invalid value for " + Where() + ": " + e.what());
       } catch (const EFormError&) {
         throw;
       } catch (const EPlatformError& e) {
-        Fail(prop.Value.Pos, where_ + ": " + e.what());
+        Fail(prop.Value.Pos, Where() + ": " + e.what());
       } catch (const std::bad_alloc&) {
-        Fail(prop.Value.Pos, where_ + ": out of memory");
+        Fail(prop.Value.Pos, Where() + ": out of memory");
       }
     }
+  }
+
+  // The path of the property being read as far as it is resolved, in the registered names.
+  std::string Path() const {
+    std::string path;
+    for (std::size_t i = 0; i < infos_.size(); ++i) path += (i ? "." : "") + infos_[i]->Name;
+    return path;
+  }
+  // The property being written, for messages: "property Caption.Font.Name of Label1".
+  std::string Where() const { return "property " + Path() + " of " + *objectName_; }
+  // The property being written as the text writes it, at its first name.
+  TFormIdent Written() const {
+    TFormIdent written{std::string(), prop_->Path.front().Pos};
+    for (std::size_t k = 0; k < prop_->Path.size(); ++k)
+      written.Name += (k ? "." : "") + prop_->Path[k].Name;
+    return written;
+  }
+
+  // The registered class of an object's own type; the types met so far are remembered by their
+  // type_info, which one type may have more than one of (then looked up as the registry does).
+  const TClassInfo* ClassOf(const TObject& object) {
+    const std::type_info* type = &typeid(object);
+    for (const auto& [known, info] : classes_)
+      if (known == type) return info;
+    const TClassInfo* info = ClassInfoOf(object);
+    if (info) classes_.emplace_back(type, info);
+    return info;
   }
 
   TComponent* FindReference(const std::string& name) const {
@@ -697,8 +725,12 @@ class TLoader final : public TFormFixups, public TFormEvents {
   std::vector<TComponent*> loaded_;  // root first, then in creation order
   const TFormReadOptions& options_;
   std::vector<TFixup> fixups_;
-  std::string where_;
-  TFormIdent written_;  // the property being written, for its events
+  // The property line being written, the name of its object and what its path resolved to.
+  const TFormProperty* prop_ = nullptr;
+  const std::string* objectName_ = nullptr;
+  std::vector<const TPropInfo*> infos_;
+  std::vector<std::pair<const std::type_info*, const TClassInfo*>> classes_;
+  std::vector<const TFieldInfo*> fields_;  // the root class's
 };
 
 // The fonts the property lines name ("Font.Name", "Caption.Font.Style" ...), in text order, each
