@@ -409,6 +409,48 @@ TEST_P(X11Surface, ServerShowsTheSurface) {
   EXPECT_EQ(backend_->UsesShm(), GetParam().Shm);
 }
 
+TEST_P(X11Surface, AWholePresentAfterTheMappingAnswersTheMappingsExpose) {
+  Open({.DisplayName = "", .UseShm = GetParam().Shm, .OwnMoveLoop = false});
+  if (GetParam().Shm && !backend_->UsesShm()) GTEST_SKIP() << "the server offers no MIT-SHM";
+  TTestClient client(120, 90, GetParam().PixelBytes, 5);
+  TNativeWindow& w = Create(client, Rect(30, 40, 150, 130));
+  const TRect all = client.Area();
+  const Window id = Id(w);
+
+  // Painted at once, as a program's first frame is: the Expose the mapping causes is already
+  // answered, so the surface is not read (nor put) a second time.
+  w.SetVisible(true, false);
+  w.Present(all);
+  int calls = client.SurfaceCalls;
+  Settle();
+  EXPECT_EQ(client.SurfaceCalls, calls);
+  EXPECT_EQ(Diff(ServerPixels(id, all), client.Pixels(all)), "");
+
+  // What the server exposes later is presented again.
+  Window cover = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 50, 60, 60, 40, 0, 0,
+                                     WhitePixel(probe_, DefaultScreen(probe_)));
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  XChangeWindowAttributes(probe_, cover, CWOverrideRedirect, &attributes);
+  XMapRaised(probe_, cover);
+  XSync(probe_, False);
+  XDestroyWindow(probe_, cover);
+  Settle();
+  EXPECT_GT(client.SurfaceCalls, calls);
+  EXPECT_EQ(Diff(ServerPixels(id, all), client.Pixels(all)), "");
+
+  // Mapped again with only a part presented: the Expose of that mapping is answered whole.
+  w.SetVisible(false, false);
+  Settle();
+  client.Fill(11);
+  w.SetVisible(true, false);
+  w.Present(Rect(0, 0, 10, 10));
+  calls = client.SurfaceCalls;
+  Settle();
+  EXPECT_GT(client.SurfaceCalls, calls);
+  EXPECT_EQ(Diff(ServerPixels(id, all), client.Pixels(all)), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, X11Surface,
                          ::testing::Values(TSurfaceCase{"Shm24", true, 3},
                                            TSurfaceCase{"Put24", false, 3},
@@ -760,6 +802,40 @@ TEST(X11Pixels, LayoutsConvertBothWays) {
     EXPECT_EQ(dst[3], 0);
   }
   EXPECT_TRUE(XLayoutSupported({8, false, 0xE0, 0x1C, 0x03}));
+}
+
+// Rows of every short width, from a source of three and of four bytes a pixel into images of
+// three and four: each pixel's blue, green and red, then a zero byte in a four-byte image;
+// nothing outside the rectangle is written.
+TEST(X11Pixels, RowsOfAnyWidthPackPixelByPixel) {
+  const TXPixelLayout layouts[] = {{32, false, 0xFF0000, 0xFF00, 0xFF},
+                                   {24, false, 0xFF0000, 0xFF00, 0xFF}};
+  for (const TXPixelLayout& layout : layouts)
+    for (int srcBytes : {3, 4})
+      for (int width = 1; width <= 9; ++width) {
+        SCOPED_TRACE(::testing::Message() << layout.BitsPerPixel << " bits, source " << srcBytes
+                                          << " bytes, width " << width);
+        const int bytes = layout.BitsPerPixel / 8;
+        // Source: width + 1 pixels a row (the first skipped), rows exactly that long.
+        const int srcStride = (width + 1) * srcBytes;
+        std::vector<std::uint8_t> src(std::size_t(srcStride * 3));
+        for (std::size_t i = 0; i < src.size(); ++i) src[i] = std::uint8_t(i * 37 + 11);
+        const int dstStride = (width + 3) * bytes;
+        std::vector<std::uint8_t> image(std::size_t(dstStride * 3), 0xAA);
+        PackPixels({src.data(), width + 1, 3, srcStride, srcBytes}, 1, 1, width, 2, layout,
+                   {image.data(), dstStride}, 2, 0);
+        std::vector<std::uint8_t> want(image.size(), 0xAA);
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < width; ++x) {
+            const std::uint8_t* s = &src[std::size_t((1 + y) * srcStride + (1 + x) * srcBytes)];
+            std::uint8_t* d = &want[std::size_t(y * dstStride + (2 + x) * bytes)];
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            if (bytes == 4) d[3] = 0;
+          }
+        EXPECT_EQ(image, want);
+      }
   EXPECT_FALSE(XLayoutSupported({12, false, 0xF00, 0xF0, 0xF}));        // not whole bytes
   EXPECT_FALSE(XLayoutSupported({16, false, 0xF0F0, 0x0F00, 0x000F}));  // gap in a mask
   EXPECT_FALSE(XLayoutSupported({16, false, 0xFF0000, 0xFF00, 0xFF}));  // masks too wide

@@ -182,8 +182,9 @@ bool TX11BackendImpl::Handle(XEvent& e) {
   // A callback may destroy the window: nothing touches w after calling the client.
   switch (e.type) {
     case Expose:
-      w->Present({e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                  e.xexpose.y + e.xexpose.height});
+      w->AnswerExpose(
+          {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height},
+          e.xexpose.serial);
       return true;
     case MotionNotify: {
       // Only the latest of a run of motions counts.

@@ -1,6 +1,7 @@
 #include "lyth/platform/x11/X11Pixels.h"
 
 #include <bit>
+#include <cstring>
 
 namespace lyth {
 namespace {
@@ -58,6 +59,26 @@ bool XLayoutSupported(const TXPixelLayout& Layout) {
 void PackPixels(const TPixelView& Src, int SX, int SY, int Width, int Height,
                 const TXPixelLayout& Layout, TXImageRows Dst, int DX, int DY) {
   const int bytes = Layout.BitsPerPixel / 8;
+  if (std::endian::native == std::endian::little && IsBgr(Layout) && bytes == 4 &&
+      Src.PixelBytes == 3 && Width > 0) {
+    // Four bytes read a pixel (the next pixel's first byte among them, cleared), four written;
+    // the last pixel of a row, which may end the source, byte by byte.
+    for (int y = 0; y < Height; ++y) {
+      const std::uint8_t* s = Src.At(SX, SY + y);
+      std::uint8_t* d = Dst.Bits + (DY + y) * Dst.Stride + DX * 4;
+      for (int x = 0; x + 1 < Width; ++x, s += 3, d += 4) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, s, 4);
+        pixel &= 0x00FFFFFFu;
+        std::memcpy(d, &pixel, 4);
+      }
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+      d[3] = 0;
+    }
+    return;
+  }
   if (IsBgr(Layout)) {
     for (int y = 0; y < Height; ++y) {
       const std::uint8_t* s = Src.At(SX, SY + y);

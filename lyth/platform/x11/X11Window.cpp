@@ -1,6 +1,7 @@
 #include "lyth/platform/x11/X11Window.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -26,6 +27,11 @@
 namespace lyth::x11 {
 namespace {
 
+#ifdef MADV_POPULATE_WRITE
+constexpr int kMadvPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kMadvPopulateWrite = 23;  // Linux's value, for older C library headers
+#endif
 constexpr long kMwmHintsDecorations = 1L << 1;
 constexpr long kMwmDecorAll = 1L << 0;
 constexpr long kNetWmStateRemove = 0;
@@ -193,6 +199,8 @@ void TX11Window::SetVisible(bool Visible, bool Activate) {
   } else {
     XWithdrawWindow(display_, id_, DefaultScreen(display_));
   }
+  // Unmapped, the window's pixels are gone: only a present after the next mapping shows them.
+  if (!map) wholeShownSerial_ = 0;
   XFlush(display_);
 }
 
@@ -288,6 +296,10 @@ bool TX11Window::EnsureImage(int width, int height) {
       void* address = shm_.shmid >= 0 ? shmat(shm_.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
       bool attached = false;
       if (address != reinterpret_cast<void*>(-1)) {
+        // The segment's pages made at once rather than one fault at a time while the first
+        // present fills them (kernels before 5.14 refuse, and the faults do it as before).
+        madvise(address, std::size_t(image_->bytes_per_line) * std::size_t(height),
+                kMadvPopulateWrite);
         shm_.shmaddr = image_->data = static_cast<char*>(address);
         shm_.readOnly = False;
         TErrorTrap trap(display_);
@@ -329,10 +341,15 @@ void TX11Window::Present(const TRect& Area) {
                                           std::min(surface.Height, bounds_.Height())});
   if (area.IsEmpty()) return;
   if (!EnsureImage(bounds_.Width(), bounds_.Height())) return;
+  // Every pixel of the window (as far as the surface reaches) is in this present: an Expose
+  // the server sent before it processed the put is answered by it.
+  const bool whole = area == IntersectRect({0, 0, bounds_.Width(), bounds_.Height()},
+                                           {0, 0, surface.Width, surface.Height});
   WaitImage();
   PackPixels(surface, area.Left, area.Top, area.Width(), area.Height(), backend_.Layout(),
              {reinterpret_cast<std::uint8_t*>(image_->data), image_->bytes_per_line}, area.Left,
              area.Top);
+  if (whole) wholeShownSerial_ = NextRequest(display_);
   if (shmImage_) {
     XShmPutImage(display_, id_, backend_.Gc(), image_, area.Left, area.Top, area.Left, area.Top,
                  unsigned(area.Width()), unsigned(area.Height()), False);
@@ -342,6 +359,11 @@ void TX11Window::Present(const TRect& Area) {
               unsigned(area.Width()), unsigned(area.Height()));
   }
   XFlush(display_);
+}
+
+void TX11Window::AnswerExpose(const TRect& Area, unsigned long Serial) {
+  if (wholeShownSerial_ != 0 && Serial < wholeShownSerial_) return;
+  Present(Area);
 }
 
 void TX11Window::RunMoveLoop() {

@@ -34,6 +34,10 @@ class TX11Window final : public TNativeWindow {
   void SetTitle(const std::string& Title) override;
   void SetIcon(const TIcon& Icon) override;
   void Present(const TRect& Area) override;
+  // The server's Expose of Area, sent when it had processed the request of serial Serial:
+  // presented from the surface unless a present of the whole window came after that request
+  // (the mapping's Expose of a window painted at once, which would otherwise be put twice).
+  void AnswerExpose(const TRect& Area, unsigned long Serial);
   void RunMoveLoop() override;
   void SetCapture(bool Captured) override;
   void SetCursor(TCursor Cursor) override;
@@ -81,6 +85,8 @@ class TX11Window final : public TNativeWindow {
   XShmSegmentInfo shm_{};
   bool shmImage_ = false;
   bool shmBusy_ = false;
+  // The request serial of the last present of the whole window while it was mapped (0: none).
+  unsigned long wholeShownSerial_ = 0;
 };
 
 }  // namespace lyth::x11
