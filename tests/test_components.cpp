@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -17,6 +19,7 @@
 #include "lyth/platform/base/Types.h"
 #include "lyth/platform/components/Component.h"
 #include "lyth/platform/components/FormReader.h"
+#include "lyth/platform/components/NameIndex.h"
 #include "lyth/platform/components/Published.h"
 #include "lyth/platform/graphics/Graphics.h"
 #include "lyth/platform/graphics/Resources.h"
@@ -136,6 +139,59 @@ TEST(Component, FindComponentAnswersAsTheListInCreationOrder) {
   EXPECT_THROW(made[1]->SetName("BETA"), lyth::EPlatformError);
   EXPECT_EQ(owner.FindComponent("Alpha"), made[1]);
 }
+// The index behind FindComponent against a plain map, through growth and every order of
+// erasure: each name found under each case, only while it is in, and each entry erased only by
+// its own component.
+TEST(Component, TheNameIndexAnswersAsAMapOfUpperCasedNames) {
+  constexpr int n = 1500;
+  std::vector<std::unique_ptr<TComponent>> made;
+  for (int i = 0; i < n; ++i) {
+    made.push_back(std::make_unique<TComponent>(nullptr));
+    made.back()->SetName((i % 2 ? "Name" : "name_") + std::to_string(i * 7919 % n));
+  }
+  const auto upper = [](std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  lyth::TNameIndex index;
+  std::map<std::string, TComponent*> reference;
+  const auto check = [&](int step) {
+    ASSERT_EQ(index.Size(), reference.size()) << step;
+    for (int i = 0; i < n; i += step % 7 + 1) {
+      const std::string& name = made[i]->Name();
+      const auto it = reference.find(upper(name));
+      TComponent* expected = it == reference.end() ? nullptr : it->second;
+      ASSERT_EQ(index.Find(name), expected) << step << " " << name;
+      ASSERT_EQ(index.Find(upper(name)), expected) << step << " " << name;
+    }
+    ASSERT_EQ(index.Find("nobody"), nullptr);
+  };
+  for (int i = 0; i < n; ++i) {
+    ASSERT_TRUE(index.Insert(made[i].get()));
+    reference[upper(made[i]->Name())] = made[i].get();
+    if (i % 97 == 0) check(i);
+  }
+  check(n);
+  // A second component of a name (in another case) is refused, and cannot erase the first.
+  TComponent twin(nullptr);
+  twin.SetName(upper(made[5]->Name()));
+  EXPECT_FALSE(index.Insert(&twin));
+  EXPECT_FALSE(index.Erase(&twin, twin.Name()));
+  EXPECT_EQ(index.Find(twin.Name()), made[5].get());
+  // Erased in a scattered order, so that entries move back across freed slots.
+  for (int k = 0; k < n; ++k) {
+    const int i = k * 613 % n;
+    ASSERT_TRUE(index.Erase(made[i].get(), upper(made[i]->Name())));
+    ASSERT_FALSE(index.Erase(made[i].get(), made[i]->Name()));
+    reference.erase(upper(made[i]->Name()));
+    if (k % 89 == 0 || k > n - 20) check(k);
+  }
+  EXPECT_EQ(index.Size(), 0u);
+  EXPECT_TRUE(index.Insert(&twin));
+  index.Clear();
+  EXPECT_EQ(index.Find(twin.Name()), nullptr);
+}
+
 // --- notifications --------------------------------------------------------------------------
 
 // Writes every notification it hears into a log that outlives it, as "<hearer> <+|-><subject>".

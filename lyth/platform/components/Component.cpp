@@ -18,33 +18,18 @@ bool IsValidIdent(const std::string& Name) {
   });
 }
 
-namespace {
-
-// The index's key: ASCII letters upper-cased, as SameText compares them.
-std::string NameKey(const std::string& Name) {
-  std::string key = Name;
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return key;
-}
-
-}  // namespace
-
 void TComponent::IndexName(TComponent* AComponent) {
   if (AComponent->name_.empty()) return;
-  if (!names_.emplace(NameKey(AComponent->name_), AComponent).second) sharedNames_ = true;
+  if (!names_.Insert(AComponent)) sharedNames_ = true;
 }
 
 void TComponent::UnindexName(TComponent* AComponent, const std::string& Name) {
   if (Name.empty()) return;
-  const auto it = names_.find(NameKey(Name));
-  if (it == names_.end() || it->second != AComponent) return;
-  names_.erase(it);
-  if (!sharedNames_) return;
+  if (!names_.Erase(AComponent, Name) || !sharedNames_) return;
   // Another owned component may carry the same name: the first of them takes the entry.
   for (auto& c : components_)
     if (c.get() != AComponent && SameText(c->name_, Name)) {
-      names_.emplace(NameKey(Name), c.get());
+      names_.Insert(c.get());
       return;
     }
 }
@@ -73,7 +58,7 @@ TComponent::~TComponent() {
     if (!other->state_.Contains(csDestroying)) other->Notification(this, opRemove);
   }
   // Last created first; each child leaves the list as it goes.
-  names_.clear();
+  names_.Clear();
   sharedNames_ = false;
   while (!components_.empty()) {
     TComponent* child = components_.back().release();
@@ -118,8 +103,7 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
   if (AName.empty()) return nullptr;
-  const auto it = names_.find(NameKey(AName));
-  return it == names_.end() ? nullptr : it->second;
+  return names_.Find(AName);
 }
 
 void TComponent::SetName(const std::string& NewName) {

@@ -4,12 +4,12 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/base/Persistent.h"
 #include "lyth/platform/base/Types.h"
+#include "lyth/platform/components/NameIndex.h"
 
 namespace lyth {
 
@@ -108,8 +108,8 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> freeNotifies_;
   /// Notification on this component as owner, unless it is being destroyed.
   void NotifyOwned(TComponent* AComponent, TOperation Operation);
-  /// The owned components' names, upper-cased, each to the first owned component of that name.
-  std::unordered_map<std::string, TComponent*> names_;
+  /// The owned components by name, each name to the first owned component of that name.
+  TNameIndex names_;
   /// Set once InsertComponent brought in a name already held: a name may then stand for more
   /// than one owned component, and the index is mended from the list when one leaves.
   bool sharedNames_ = false;
