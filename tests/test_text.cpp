@@ -178,7 +178,7 @@ TEST(FontResolution, ExpectedNamesResolveAsNamesAskedForDirectly) {
   asked.push_back({"MS Sans Serif", 13, {}});  // never expected
   for (int wait : {0, 1, 2}) {
     SCOPED_TRACE(wait);
-    text::TFaceMatcher direct, ahead;
+    text::TFaceMatcher direct(""), ahead("");  // without a cache file: every name matched
     ahead.Expect(expected);
     if (wait == 1) ahead.Get({"Arial", -8, {}});  // the set-up done, the thread under way
     if (wait == 2)
@@ -195,18 +195,18 @@ TEST(FontResolution, ExpectedNamesResolveAsNamesAskedForDirectly) {
       EXPECT_EQ(a.Descent, d.Descent);
     }
   }
-  text::TFaceMatcher leaving;
+  text::TFaceMatcher leaving("");
   leaving.Expect(expected);  // destroyed with its names queued
 
   // Names expected again and again and never asked for are not all kept.
-  text::TFaceMatcher often;
+  text::TFaceMatcher often("");
   for (int round = 0; round < 20; ++round) {
     std::vector<std::pair<std::string, TFontStyles>> names;
     for (int i = 0; i < 10; ++i)
       names.push_back({"No Such Family " + std::to_string(round * 10 + i), {}});
     often.Expect(names);
   }
-  text::TFaceMatcher plain;
+  text::TFaceMatcher plain("");
   EXPECT_EQ(often.Get({"No Such Family 199", -12, {}}).Face->Name,
             plain.Get({"No Such Family 199", -12, {}}).Face->Name);
   EXPECT_EQ(often.Get({"No Such Family 3", -12, {}}).Face->Name,

@@ -6,7 +6,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
 
 #include "lyth/platform/base/Errors.h"
@@ -83,10 +85,31 @@ std::size_t TFaceMatcher::TRequestHash::operator()(const TFontRequest& R) const 
   return h;
 }
 
-TFaceMatcher::TFaceMatcher() {
+namespace {
+
+// The libraries' versions and our own rules: answers kept under other ones are not used.
+std::string Versions() {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const char* c = kLythFontsConf; *c; ++c) {
+    h ^= std::uint8_t(*c);
+    h *= 0x100000001b3ull;
+  }
+  char rules[17];
+  std::snprintf(rules, sizeof rules, "%016llx", (unsigned long long)h);
+  return "fontconfig " + std::to_string(FcGetVersion()) + " freetype " +
+         std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) + "." +
+         std::to_string(FREETYPE_PATCH) + " rules " + rules;
+}
+
+}  // namespace
+
+TFaceMatcher::TFaceMatcher() : TFaceMatcher(TMatchCache::DefaultPath()) {}
+
+TFaceMatcher::TFaceMatcher(std::string CachePath)
+    : cachePath_(std::move(CachePath)), versions_(Versions()), cache_(cachePath_, versions_) {
   // A thread costs address space (its stack, and the C library's arena for its allocations:
-  // 72 MB): under a ceiling on the address space, or without a thread to be had, the set-up runs
-  // now and every match on the program's thread.
+  // 72 MB): under a ceiling on the address space, or without a thread to be had, the cache file
+  // is read now, and fontconfig is set up and every name matched on the program's thread.
   rlimit space{};
   if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur == RLIM_INFINITY) {
     try {
@@ -94,10 +117,7 @@ TFaceMatcher::TFaceMatcher() {
     } catch (const std::system_error&) {
     }
   }
-  if (!thread_.joinable()) {
-    SetUp();
-    setUpDone_ = true;
-  }
+  if (!thread_.joinable()) Start();
 }
 
 TFaceMatcher::~TFaceMatcher() {
@@ -106,47 +126,149 @@ TFaceMatcher::~TFaceMatcher() {
     stop_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable()) {
+    thread_.join();
+  } else {
+    std::unique_lock<std::mutex> l(lock_);
+    WriteCache(l);
+  }
   for (auto& [key, m] : expected_) Free(m);
 }
 
-void TFaceMatcher::Work() {
+void TFaceMatcher::Start() {
+  std::exception_ptr error;
+  bool holds = false;
+  if (FT_Init_FreeType(&library_.Lib) != 0) {
+    library_.Lib = nullptr;
+    error = std::make_exception_ptr(EPlatformError("text: FreeType could not be initialised"));
+  } else {
+    holds = cache_.Load();
+  }
+  std::lock_guard<std::mutex> l(lock_);
+  started_ = true;
+  startError_ = error;
+  // Without answers that hold, fontconfig is needed at once.
+  if (!holds) wantSetUp_ = true;
+  changed_.notify_all();
+}
+
+void TFaceMatcher::SetUpFontConfig() {
+  std::exception_ptr error;
   try {
     SetUp();
+    // The configuration files as they were read; the rest of the fingerprint, which reads them
+    // again, is taken once the names waiting have been matched (Fingerprint).
+    FcStrList* files = FcConfigGetConfigFiles(config_.Config);
+    while (FcChar8* f = files ? FcStrListNext(files) : nullptr)
+      setUpFiles_.push_back(TPathState::Of(reinterpret_cast<const char*>(f)));
+    if (files) FcStrListDone(files);
   } catch (...) {
-    std::lock_guard<std::mutex> l(lock_);
-    setUpError_ = std::current_exception();
+    error = std::current_exception();
   }
-  std::unique_lock<std::mutex> l(lock_);
+  std::lock_guard<std::mutex> l(lock_);
+  setUpError_ = error;
   setUpDone_ = true;
   changed_.notify_all();
-  if (setUpError_) return;
+}
+
+void TFaceMatcher::Fingerprint() {
+  if (fingerprinted_) return;
+  fingerprinted_ = true;
+  TMatchFingerprint fp;
+  {
+    std::lock_guard<std::mutex> f(fc_);
+    fp = TMatchCache::FingerprintOf(config_.Config, versions_);
+  }
+  // A configuration file changed since fontconfig read it: the answers of this run are not
+  // written, since the fingerprint would not be the one they were found under.
+  for (const TPathState& was : setUpFiles_) {
+    const auto now = std::find_if(fp.Paths.begin(), fp.Paths.end(),
+                                  [&](const TPathState& p) { return p.Path == was.Path; });
+    if (now == fp.Paths.end() || !(*now == was)) return;
+  }
+  std::lock_guard<std::mutex> l(lock_);
+  cache_.SetFingerprint(std::move(fp));
+}
+
+void TFaceMatcher::WriteCache(std::unique_lock<std::mutex>& L) {
+  if (additions_ == written_) return;
+  if (setUpDone_ && !setUpError_ && !fingerprinted_) {
+    L.unlock();
+    Fingerprint();
+    L.lock();
+  }
+  if (!cache_.HasFingerprint()) {
+    written_ = additions_;  // nothing to write before fontconfig has been set up
+    return;
+  }
+  const std::uint64_t additions = additions_;
+  const TMatchCache snapshot = cache_;
+  L.unlock();
+  snapshot.Write();
+  L.lock();
+  written_ = additions;
+}
+
+void TFaceMatcher::Work() {
+  Start();
+  std::unique_lock<std::mutex> l(lock_);
+  if (startError_) return;
+  constexpr auto kWriteDelay = std::chrono::milliseconds(50);
   for (;;) {
     // The program's own calls of fontconfig go first: the next name waits while one is made.
-    changed_.wait(l, [this] { return stop_ || (!queue_.empty() && wanting_ == 0); });
-    if (stop_) return;
-    working_ = std::move(queue_.front());
-    queue_.pop_front();
-    l.unlock();
-    TMatched m;
-    {
-      const int bits = working_.back() - '0';
-      const bool bold = bits & 1, italic = bits & 2;
-      std::lock_guard<std::mutex> f(fc_);
-      m = Substitute(working_.substr(0, working_.size() - 2), bold, italic);
+    const auto work = [this] {
+      return stop_ || (wantSetUp_ && !setUpDone_) || (!queue_.empty() && wanting_ == 0);
+    };
+    changed_.wait(l, [&] { return work() || additions_ != written_; });
+    if (stop_) break;
+    if (wantSetUp_ && !setUpDone_) {
+      l.unlock();
+      SetUpFontConfig();
+      l.lock();
+      continue;
     }
-    l.lock();
-    expected_[working_] = m;
-    working_.clear();
-    changed_.notify_all();
+    if (!queue_.empty() && wanting_ == 0) {
+      working_ = std::move(queue_.front());
+      queue_.pop_front();
+      // A name the cache file answers needs no fontconfig; the others need it set up.
+      if (cache_.Find(working_) || (setUpDone_ && setUpError_)) {
+        working_.clear();
+        changed_.notify_all();
+        continue;
+      }
+      if (!setUpDone_) {
+        l.unlock();
+        SetUpFontConfig();
+        l.lock();
+        if (setUpError_) {
+          working_.clear();
+          changed_.notify_all();
+          continue;
+        }
+      }
+      l.unlock();
+      TMatched m;
+      {
+        const int bits = working_.back() - '0';
+        const bool bold = bits & 1, italic = bits & 2;
+        std::lock_guard<std::mutex> f(fc_);
+        m = Substitute(working_.substr(0, working_.size() - 2), bold, italic);
+      }
+      l.lock();
+      expected_[working_] = m;
+      working_.clear();
+      changed_.notify_all();
+      continue;
+    }
+    // New answers: written once they have stopped coming for a moment.
+    const std::uint64_t seen = additions_;
+    if (changed_.wait_for(l, kWriteDelay, [&] { return work() || additions_ != seen; })) continue;
+    WriteCache(l);
   }
+  WriteCache(l);
 }
 
 void TFaceMatcher::SetUp() {
-  if (FT_Init_FreeType(&library_.Lib) != 0) {
-    library_.Lib = nullptr;
-    throw EPlatformError("text: FreeType could not be initialised");
-  }
   config_.Config = FcConfigCreate();
   if (!config_.Config) throw EPlatformError("text: fontconfig could not create a configuration");
   fallback_ = std::make_unique<TFontFallback>(config_.Config);
@@ -167,10 +289,35 @@ void TFaceMatcher::SetUp() {
   }
 }
 
-void TFaceMatcher::Ready() const {
+void TFaceMatcher::Started() {
   std::unique_lock<std::mutex> l(lock_);
-  changed_.wait(l, [this] { return setUpDone_; });
+  changed_.wait(l, [this] { return started_; });
+  if (startError_) std::rethrow_exception(startError_);
+}
+
+void TFaceMatcher::Ready() {
+  Started();
+  {
+    std::unique_lock<std::mutex> l(lock_);
+    if (!setUpDone_ && thread_.joinable()) {
+      wantSetUp_ = true;
+      changed_.notify_all();
+      changed_.wait(l, [this] { return setUpDone_; });
+    }
+  }
+  if (!thread_.joinable() && !setUpDone_) SetUpFontConfig();
+  std::lock_guard<std::mutex> l(lock_);
   if (setUpError_) std::rethrow_exception(setUpError_);
+}
+
+unsigned long long TFaceMatcher::FallbackSorts() const {
+  std::lock_guard<std::mutex> l(lock_);
+  return setUpDone_ && fallback_ ? fallback_->Sorts() : 0;
+}
+
+bool TFaceMatcher::FontConfigStarted() const {
+  std::lock_guard<std::mutex> l(lock_);
+  return setUpDone_ && !setUpError_;
 }
 
 std::string TFaceMatcher::MatchKey(const std::string& family, bool bold, bool italic) {
@@ -183,12 +330,13 @@ std::string TFaceMatcher::MatchKey(const std::string& family, bool bold, bool it
 void TFaceMatcher::Expect(const std::vector<std::pair<std::string, TFontStyles>>& Fonts) {
   std::size_t queued = 0;
   std::lock_guard<std::mutex> l(lock_);
-  if (!thread_.joinable() || setUpError_) return;
+  if (!thread_.joinable() || setUpError_ || startError_) return;
   for (const auto& [name, style] : Fonts) {
     if (name.empty() || queued == kMaxExpected) continue;
     const bool bold = style.Contains(fsBold), italic = style.Contains(fsItalic);
     std::string key = MatchKey(name, bold, italic);
     if (choices_.count(key) || expected_.count(key) || key == working_ ||
+        (started_ && cache_.Find(key)) ||
         std::find(queue_.begin(), queue_.end(), key) != queue_.end())
       continue;
     // Names expected and never asked for (a form read again and again, with other fonts each
@@ -343,14 +491,19 @@ TFaceMatcher::TMatched TFaceMatcher::Substitute(const std::string& family, bool 
 }
 
 // Best face for the name and style, or nullptr when fontconfig offers nothing usable.
-TFaceChoice TFaceMatcher::Match(const std::string& family, bool bold, bool italic) {
+TFaceChoice TFaceMatcher::Match(const std::string& family, bool bold, bool italic,
+                                TCachedMatch& found) {
   TMatched m;
+  // After the set-up the thread is at the names queued; before it, it has begun none.
+  Ready();
   if (!TakeExpected(MatchKey(family, bold, italic), m)) {
     const TFontConfigTurn turn(*this);
     m = Substitute(family, bold, italic);
   }
   const TPatternPtr pattern(m.Pattern), best(m.Best);
   if (!pattern) return {};
+  found.WantWeight = m.WantWeight;
+  found.WantSlant = m.WantSlant;
   if (best) {
     if (TFace* face = UsableFace(best.get())) return Choose(face, m.WantWeight, m.WantSlant);
   }
@@ -376,11 +529,37 @@ TFaceChoice TFaceMatcher::Resolve(const std::string& name, TFontStyles style) {
   if (auto it = choices_.find(key); it != choices_.end()) return it->second;
   ++resolutions_;
   TFaceChoice choice;
-  if (!name.empty()) choice = Match(name, bold, italic);
-  if (!choice.Face) choice = Match("sans-serif", bold, italic);
-  if (!choice.Face)
-    throw EPlatformError("text: no usable font (outline face with Latin letters) found for \"" +
-                         name + "\"; is a font package such as fonts-dejavu-core installed?");
+  std::unique_lock<std::mutex> l(lock_);
+  const TCachedMatch* known = cache_.Find(key);
+  const TCachedMatch cached = known ? *known : TCachedMatch{};
+  l.unlock();
+  if (known) {
+    // The file's answer, if the face is still what it was; otherwise none of its answers is
+    // trusted and fontconfig answers.
+    if (TFace* face = OpenFace(cached.File, cached.Index); face && face->Latin) {
+      choice = Choose(face, cached.WantWeight, cached.WantSlant);
+      ++cachedResolutions_;
+    } else {
+      l.lock();
+      cache_.Forget();
+      ++additions_;
+      l.unlock();
+    }
+  }
+  if (!choice.Face) {
+    TCachedMatch found;
+    if (!name.empty()) choice = Match(name, bold, italic, found);
+    if (!choice.Face) choice = Match("sans-serif", bold, italic, found);
+    if (!choice.Face)
+      throw EPlatformError("text: no usable font (outline face with Latin letters) found for \"" +
+                           name + "\"; is a font package such as fonts-dejavu-core installed?");
+    found.File = choice.Face->File;
+    found.Index = choice.Face->Index;
+    l.lock();
+    cache_.Add(key, found);
+    ++additions_;
+    changed_.notify_all();
+  }
   if (choices_.size() >= kMaxCachedRequests) choices_.clear();
   choices_.emplace(std::move(key), choice);
   return choice;
@@ -388,7 +567,7 @@ TFaceChoice TFaceMatcher::Resolve(const std::string& name, TFontStyles style) {
 
 TInstance& TFaceMatcher::Get(const TFontRequest& Request) {
   if (auto it = instances_.find(Request); it != instances_.end()) return it->second;
-  Ready();
+  Started();
   TFaceChoice choice = Resolve(Request.Name, Request.Style);
   const TFace& f = *choice.Face;
   TInstance in;

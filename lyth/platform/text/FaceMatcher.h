@@ -25,6 +25,7 @@
 #include "lyth/platform/base/FontStyles.h"
 #include "lyth/platform/text/FontEngine.h"
 #include "lyth/platform/text/FontFallback.h"
+#include "lyth/platform/text/MatchCache.h"
 
 namespace lyth::text {
 
@@ -85,19 +86,27 @@ struct TInstance {
 
 // Owns FreeType, the fontconfig configuration and every face opened; the faces stay open (and
 // their addresses valid) while the matcher exists. Raises EPlatformError when FreeType or
-// fontconfig cannot start (at the first request), or when no usable font exists at all.
+// fontconfig cannot start (at the first request that needs them), or when no usable font exists.
 //
 // Starting fontconfig (reading the system's configuration, loading its caches) takes
-// milliseconds, and so does matching a name: both run on a thread of the matcher's own, so that a
-// program does the work that needs no font meanwhile. The constructor starts the set-up there;
-// Expect queues names and styles to be matched there next; the first request waits for the
-// set-up, and a request whose name was queued takes the thread's result (waiting for it if the
-// thread is at it; doing it itself if the thread has not begun it). Every call is made from one
-// thread, the program's; the matcher's own thread only ever calls fontconfig, under a lock the
+// milliseconds, and so does matching a name. The answers are kept between runs in a cache file
+// (TMatchCache) with a fingerprint of everything they depend on: a start whose fingerprint still
+// holds resolves the names it has seen before from the file and never starts fontconfig; a name
+// the file lacks, a character no face of the font has, or a file that does not hold starts it.
+// The work runs on a thread of the matcher's own, so that a program does the work that needs no
+// font meanwhile: the constructor starts the thread, which reads the cache file and, when that
+// does not hold, sets fontconfig up at once; Expect queues names and styles the file lacks to be
+// matched there next; the first request waits for the cache file to be read, and a request whose
+// name was queued takes the thread's result (waiting for it if the thread is at it; doing it
+// itself if the thread has not begun it). New answers are written to the file by the thread a
+// moment after the last one came, and when the matcher ends. Every call is made from one thread,
+// the program's; the matcher's own thread only calls fontconfig and the file, under a lock the
 // program's thread takes for its own fontconfig calls.
 class TFaceMatcher {
  public:
+  // The program's cache file (TMatchCache::DefaultPath), or CachePath (empty: none).
   TFaceMatcher();
+  explicit TFaceMatcher(std::string CachePath);
   ~TFaceMatcher();
   // Names and styles the program will ask for soon, in the order it will: matched on the
   // matcher's thread (names already resolved are skipped; at most kMaxExpected are held, queued
@@ -128,10 +137,12 @@ class TFaceMatcher {
   // sorts for characters a face lacks, so far.
   std::uint64_t Resolutions() const { return resolutions_; }
   std::uint64_t FaceLoads() const { return faceLoads_; }
-  unsigned long long FallbackSorts() const {
-    Ready();
-    return fallback_->Sorts();
-  }
+  unsigned long long FallbackSorts() const;
+  // Whether fontconfig was set up, and how many resolutions were answered by the cache file.
+  bool FontConfigStarted() const;
+  std::uint64_t CachedResolutions() const { return cachedResolutions_; }
+  // The cache file's path (empty: none).
+  const std::string& CachePath() const { return cachePath_; }
 
  private:
   // fontconfig's answer for a family and style: the pattern after substitution, its best
@@ -142,11 +153,23 @@ class TFaceMatcher {
     int WantWeight = 0, WantSlant = 0;
   };
   static std::string MatchKey(const std::string& family, bool bold, bool italic);
-  // Runs on the matcher's thread: the set-up, then the queued names.
+  // Runs on the matcher's thread: the cache file, the set-up when needed, the queued names,
+  // the cache file written.
   void Work();
+  // FreeType started and the cache file read (lock_ not held).
+  void Start();
   void SetUp();
-  // Waits for the set-up; raises its error.
-  void Ready() const;
+  // SetUp, and the states of the configuration files it read (lock_ not held).
+  void SetUpFontConfig();
+  // The fingerprint of the configuration set up, for the cache file (lock_ not held; on the
+  // thread that set fontconfig up, once).
+  void Fingerprint();
+  // Writes the answers if some are new; lock_ held by L, released while writing.
+  void WriteCache(std::unique_lock<std::mutex>& L);
+  // Waits for Start; raises its error.
+  void Started();
+  // Has fontconfig set up (on the thread, or here without one) and waits for it; raises its error.
+  void Ready();
   // Calls fontconfig; fc_ held by the caller.
   TMatched Substitute(const std::string& family, bool bold, bool italic);
   // The thread's answer for a key it was given (waiting while it works at it), or false.
@@ -167,7 +190,7 @@ class TFaceMatcher {
   TFace* OpenFace(const std::string& file, int index);
   TFace* UsableFace(FcPattern* font);
   static TFaceChoice Choose(TFace* face, int wantWeight, int wantSlant);
-  TFaceChoice Match(const std::string& family, bool bold, bool italic);
+  TFaceChoice Match(const std::string& family, bool bold, bool italic, TCachedMatch& found);
   TFaceChoice Resolve(const std::string& name, TFontStyles style);
 
   struct TRequestHash {
@@ -196,14 +219,25 @@ class TFaceMatcher {
   std::uint64_t generation_ = 0;
   std::uint64_t resolutions_ = 0;
   std::uint64_t faceLoads_ = 0;
+  std::uint64_t cachedResolutions_ = 0;
+  std::string cachePath_;
+  std::string versions_;  // the libraries' versions and the built-in rules, for the cache's key
 
   // Between the program's thread and the matcher's: lock_ guards the state below it, fc_ every
   // call of fontconfig.
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
   std::mutex fc_;
+  bool started_ = false;  // FreeType started, cache_ read
+  std::exception_ptr startError_;
+  TMatchCache cache_;
+  bool wantSetUp_ = false;       // the program's thread needs fontconfig
+  std::uint64_t additions_ = 0;  // answers added to cache_ so far
+  std::uint64_t written_ = 0;    // additions_ when the file was last written (or read)
   bool setUpDone_ = false;
   std::exception_ptr setUpError_;
+  std::vector<TPathState> setUpFiles_;  // written before setUpDone_, read by Fingerprint
+  bool fingerprinted_ = false;          // only on the thread that writes
   bool stop_ = false;
   int wanting_ = 0;                // the program's thread waits for fc_ or holds it
   std::deque<std::string> queue_;  // keys not begun

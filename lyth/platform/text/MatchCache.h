@@ -1,0 +1,96 @@
+// The face matcher's answers kept between runs: what each font name and style resolved to, with a
+// fingerprint of everything fontconfig's answer depends on, checked before any answer is used.
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lyth::text {
+
+// What a name and style resolved to: the face's file and index in it, and the weight and slant
+// the rules asked for (what the face lacks of them is synthesised, as the face's tables say).
+struct TCachedMatch {
+  std::string File;
+  int Index = 0;
+  int WantWeight = 0;
+  int WantSlant = 0;
+  friend bool operator==(const TCachedMatch&, const TCachedMatch&) = default;
+};
+
+// A file or folder as stat finds it: absent, or its identity, size and change times.
+struct TPathState {
+  std::string Path;
+  int State = 0;  // 0 absent, 1 present, 2 not readable (another error)
+  std::uint64_t Device = 0, Inode = 0, Size = 0, Mode = 0;
+  std::int64_t ModifiedSec = 0, ModifiedNsec = 0, ChangedSec = 0, ChangedNsec = 0;
+  friend bool operator==(const TPathState&, const TPathState&) = default;
+  static TPathState Of(const std::string& Path);
+};
+
+// What fontconfig's answers depend on: the program's environment and the versions and rules
+// (Key), and the configuration files, the folders they include (present or not), the font and
+// cache folders, and the matched font files, as they were when fontconfig was set up.
+struct TMatchFingerprint {
+  std::string Key;
+  std::vector<TPathState> Paths;
+  friend bool operator==(const TMatchFingerprint&, const TMatchFingerprint&) = default;
+};
+
+// The answers of one program (the file is named after it, as fontconfig's rules may be). Not
+// thread-safe: the matcher guards it. Every failure to read (no file, a truncated, corrupt or
+// foreign one, one whose fingerprint no longer holds) leaves the cache empty; writing goes to a
+// temporary file beside the cache that is then renamed over it, and does nothing where the
+// folder cannot be made or written.
+class TMatchCache {
+ public:
+  // Path: the cache file; empty: nothing is read or written. Versions: the text engine's part
+  // of the key (library versions, the built-in rules).
+  TMatchCache(std::string Path, std::string Versions);
+
+  // $XDG_CACHE_HOME/lyth (else ~/.cache/lyth) and the program's name: empty without a home.
+  static std::string DefaultPath();
+  // The key of this process: Versions, the program's name and the environment fontconfig reads.
+  static std::string KeyOf(const std::string& Versions);
+  // The fingerprint of a configuration that has been set up and built.
+  static TMatchFingerprint FingerprintOf(FcConfig* Config, const std::string& Versions);
+
+  // Reads the file; true when it held answers that hold now (their fingerprint matches this
+  // process and every path is as recorded). Otherwise the cache is empty.
+  bool Load();
+  const TCachedMatch* Find(const std::string& Key) const;
+  // Records an answer found through fontconfig (after SetFingerprint).
+  void Add(const std::string& Key, const TCachedMatch& Match);
+  // Drops every answer (one of them turned out not to hold).
+  void Forget();
+  // The fingerprint of this process's set-up; answers loaded under another one are dropped.
+  void SetFingerprint(TMatchFingerprint Fingerprint);
+  bool HasFingerprint() const { return hasFingerprint_; }
+  // Writes the answers with the fingerprint and the matched font files' states; false when
+  // nothing was written.
+  bool Write() const;
+
+  const std::string& Path() const { return path_; }
+  std::size_t Size() const { return matches_.size(); }
+  // The text Write writes (for tests of the reader).
+  std::string Serialise() const;
+
+  static constexpr std::size_t kMaxMatches = 512;
+  static constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+
+ private:
+  bool Parse(const std::string& Text);
+
+  std::string path_;
+  std::string versions_;
+  bool hasFingerprint_ = false;
+  bool loaded_ = false;  // the answers came from a file whose fingerprint held
+  TMatchFingerprint fingerprint_;
+  std::map<std::string, TCachedMatch> matches_;
+};
+
+}  // namespace lyth::text
