@@ -432,6 +432,56 @@ TEST_F(ControlsTest, RepaintingAnUnchangedWindowGivesIdenticalPixels) {
   EXPECT_EQ(ScreenCopy(), screen);
 }
 
+// A visible child window wholly inside its parent's client area draws straight into the parent's
+// surface at its place; one reaching outside it, or hidden, has pixels of its own. Either way the
+// window shows the same pixels, and repainting the parent alone paints the child again over it.
+TEST_F(ControlsTest, AChildWindowInsideItsParentDrawsIntoTheParentsSurface) {
+  TForm* form = MakeForm(RGB(200, 100, 50));
+  auto* panel = Add<TCustomPanel>(form, {10, 10, 100, 80});
+  panel->SetBevelOuter(bvNone);
+  panel->SetColor(RGB(0, 100, 200));
+  auto* inner = Add<TCustomPanel>(panel, {20, 20, 30, 30});
+  inner->SetBevelOuter(bvNone);
+  inner->SetColor(RGB(9, 8, 7));
+  const struct {
+    TBox Bounds;
+    bool Visible;
+    bool Shares;
+  } cases[] = {
+      {{10, 10, 100, 80}, true, true},   {{150, 100, 100, 80}, true, false},
+      {{0, 0, 200, 150}, true, true},    {{-1, 0, 100, 80}, true, false},
+      {{60, 40, 100, 80}, false, false}, {{60, 40, 100, 80}, true, true},
+  };
+  for (const auto& c : cases) {
+    const TRect bounds{c.Bounds.X, c.Bounds.Y, c.Bounds.X + c.Bounds.W, c.Bounds.Y + c.Bounds.H};
+    SCOPED_TRACE(::testing::Message()
+                 << bounds.Left << "," << bounds.Top << (c.Visible ? "" : " hidden"));
+    panel->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    panel->SetVisible(c.Visible);
+    Application->RunUntilIdle();
+    const TPixelView surface = form->Surface(), own = panel->Surface();
+    EXPECT_EQ(own.Bits == surface.At(bounds.Left, bounds.Top) && own.Stride == surface.Stride,
+              c.Shares);
+    const TPixelView innerView = inner->Surface();
+    EXPECT_EQ(innerView.Bits, own.At(20, 20));  // inside the panel, whatever the panel draws on
+    for (int round = 0; round < 2; ++round) {
+      const TPixelView v = Presented(form);
+      for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+          const bool onPanel = c.Visible && bounds.Contains({x, y});
+          const bool onInner = onPanel && x >= bounds.Left + 20 && x < bounds.Left + 50 &&
+                               y >= bounds.Top + 20 && y < bounds.Top + 50;
+          const TColor want = onInner   ? RGB(9, 8, 7)
+                              : onPanel ? RGB(0, 100, 200)
+                                        : RGB(200, 100, 50);
+          ASSERT_EQ(PixelAt(v, x, y), want) << x << "," << y << " round " << round;
+        }
+      form->Invalidate();
+      Application->RunUntilIdle();
+    }
+  }
+}
+
 TEST_F(ControlsTest, APaintThatInvalidatesQueuesOneMoreRepaintOnly) {
   // Like a title bar giving its bar the new width during its paint.
   struct TBar : TGraphicControl {

@@ -327,9 +327,44 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
 // ---------------------------------------------------------------------------------------------
 // Surface and painting
 
+bool TWinControl::SharesParentSurface() {
+  TWinControl* parent = Parent();
+  if (!parent || !Visible()) return false;
+  const TRect bounds = BoundsRect();
+  if (bounds.IsEmpty() || IntersectRect(bounds, parent->ClientRect()) != bounds) return false;
+  // A top-level window painted twice (over black and over white) keeps its children's pixels
+  // apart, copied into each rendering.
+  TWinControl* root = parent;
+  while (root->Parent()) root = root->Parent();
+  return !root->ComposedTranslucency();
+}
+
 void TWinControl::ResizeSurface() {
   TRect client = ClientRect();
   const int w = client.Width(), h = client.Height();
+  if (SharesParentSurface()) {
+    // Drawn straight into the parent's surface at the window's place: what the window held is
+    // wherever it was drawn before, so the window paints all of itself again.
+    const TPoint at{Left(), Top()};
+    if (shared_ && w == surfaceWidth_ && h == surfaceHeight_ && at == sharedAt_ &&
+        Parent() == sharedParent_)
+      return;
+    std::vector<std::uint8_t>().swap(bits_);
+    shared_ = true;
+    sharedAt_ = at;
+    sharedParent_ = Parent();
+    surfaceWidth_ = w;
+    surfaceHeight_ = h;
+    InvalidateRect(client);
+    return;
+  }
+  if (shared_) {
+    // Back to pixels of its own, black until it paints.
+    shared_ = false;
+    sharedParent_ = nullptr;
+    surfaceWidth_ = 0;
+    surfaceHeight_ = 0;
+  }
   if (w == surfaceWidth_ && h == surfaceHeight_) return;
   const std::ptrdiff_t stride = (static_cast<std::ptrdiff_t>(w) * 3 + 3) & ~std::ptrdiff_t(3);
   // The size was checked when it was set (no larger than the control's outer size, whose 24-bit
@@ -351,6 +386,10 @@ void TWinControl::ResizeSurface() {
 
 TPixelView TWinControl::Surface() {
   ResizeSurface();
+  if (shared_) {
+    const TPixelView parent = Parent()->Surface();
+    return {parent.At(sharedAt_.X, sharedAt_.Y), surfaceWidth_, surfaceHeight_, parent.Stride, 3};
+  }
   const std::ptrdiff_t stride =
       (static_cast<std::ptrdiff_t>(surfaceWidth_) * 3 + 3) & ~std::ptrdiff_t(3);
   return {bits_.empty() ? nullptr : bits_.data(), surfaceWidth_, surfaceHeight_, stride, 3};
@@ -438,7 +477,15 @@ void TWinControl::PaintArea(const TRect& Area) {
   }
   for (TControl* c : controls_) {
     auto* w = dynamic_cast<TWinControl*>(c);
-    if (!w || !w->Visible()) continue;
+    if (!w) continue;
+    w->ResizeSurface();
+    if (w->shared_) {
+      // This paint drew over the child window's pixels: it paints them again next (PaintPending).
+      const TRect clip = IntersectRect(w->BoundsRect(), Area);
+      if (!clip.IsEmpty()) w->InvalidateRect(clip.Offset(-w->Left(), -w->Top()));
+      continue;
+    }
+    if (!w->Visible()) continue;
     TRect clip = IntersectRect(w->BoundsRect(), Area);
     if (clip.IsEmpty()) continue;
     // A child window that repaints all of it next (PaintPending) is copied once, after that.
@@ -450,6 +497,7 @@ void TWinControl::PaintArea(const TRect& Area) {
 
 void TWinControl::CopyChildWindow(TWinControl* Child, const TRect& Area) {
   TPixelView src = Child->Surface();
+  if (Child->shared_) return;  // its pixels are already there
   TRect inChild =
       IntersectRect(Area.Offset(-Child->Left(), -Child->Top()), {0, 0, src.Width, src.Height});
   TRect dst = IntersectRect(inChild.Offset(Child->Left(), Child->Top()), ClientRect());

@@ -45,9 +45,12 @@ using TGetSiteInfoEvent = std::function<void(TObject* Sender, TControl* DockClie
 using TUnDockEvent =
     std::function<void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow)>;
 
-/// A control with a window. Its surface holds the client area's pixels; a child window (a panel on
-/// a form) is copied into its parent's surface after it paints. A top-level window (no parent)
-/// gets a native window from the backend when its Handle is first needed.
+/// A control with a window. Its surface holds the client area's pixels. A visible child window (a
+/// panel on a form) that lies wholly inside its parent's client area draws straight into the
+/// parent's surface at its place: its surface is a view of those pixels, and whatever the parent
+/// paints there the child paints again after it. Any other child window has pixels of its own,
+/// copied into its parent's surface after it paints. A top-level window (no parent) gets a native
+/// window from the backend when its Handle is first needed.
 ///
 /// Painting: Invalidate adds to the window's update area (one rectangle per window); when the
 /// message loop is idle the window repaints it from its own Paint up: its own Paint, then every
@@ -116,7 +119,8 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   /// True when this window or a child window has something to repaint.
   bool PaintQueued() const;
 
-  /// The surface (client size, 24-bit).
+  /// The surface (client size, 24-bit): pixels of its own, or the view of its parent's surface at
+  /// its place (see the class), valid until the next change of a size or a place.
   TPixelView Surface();
   /// Pixels of the surface changed outside a paint (drawing on a window context): show them.
   void SurfaceChanged(const TRect& Area);
@@ -234,6 +238,7 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
   void ResizeSurface();
+  bool SharesParentSurface();
   void PaintArea(const TRect& Area);
   void CopyChildWindow(TWinControl* Child, const TRect& Area);
   void PlaceNative();
@@ -253,6 +258,10 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   std::vector<std::uint8_t> overWhite_;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;
+  // Drawn into the parent's surface: where, and into which parent's (compared, never followed).
+  bool shared_ = false;
+  TPoint sharedAt_;
+  const TWinControl* sharedParent_ = nullptr;
   TRect update_;
   bool inPaint_ = false;
   int aligning_ = 0;
