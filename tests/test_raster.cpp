@@ -390,6 +390,45 @@ TEST(BlendMaps, RandomRegionsOffsetsClipsAndSharedStorageMatchTheWrittenSteps) {
   EXPECT_GT(blended, 500);  // the cases reach the canvas often enough to mean something
 }
 
+// One colour through a grey map is the written steps with a picture of that colour the size of
+// the map, on every kind of canvas the random cases make (the colour map serves as a canvas only).
+TEST(BlendColour, RandomRegionsOffsetsAndClipsMatchTheWrittenStepsWithAPictureOfTheColour) {
+  const TColor systemColours[] = {clBtnFace, clActiveCaption, clWindowText};
+  int blended = 0;
+  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+    TRandomCase ours(seed), reference(seed);
+    const TColor colour = seed % 7 == 0 ? systemColours[seed % 3]
+                                        : RGB(Byte(seed * 37), Byte(seed * 101), Byte(seed * 13));
+    TBitmap* alphaMap = ours.sameMaps ? &ours.source : &ours.alpha;
+    BlendColour(colour, ours.width, ours.height, alphaMap, ours.alphaX, ours.alphaY, ours.canvas,
+                ours.x, ours.y);
+    TBitmap* referenceAlpha = reference.sameMaps ? &reference.source : &reference.alpha;
+    TBitmap picture;
+    picture.SetSize(referenceAlpha->Width(), referenceAlpha->Height());
+    FillBitmap(&picture, colour);
+    BlendMapsWrittenSteps(&picture, reference.alphaX, reference.alphaY, reference.width,
+                          reference.height, referenceAlpha, reference.alphaX, reference.alphaY,
+                          reference.canvas, reference.x, reference.y);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << int(ours.kind));
+    ASSERT_EQ(AllBytes(ours.source), AllBytes(reference.source));
+    ASSERT_EQ(AllBytes(ours.alpha), AllBytes(reference.alpha));
+    ASSERT_EQ(AllBytes(ours.canvasBitmap), AllBytes(reference.canvasBitmap));
+    ASSERT_EQ(ours.memory, reference.memory);
+    if (ours.dc) {
+      ASSERT_EQ(ours.dc->changes, reference.dc->changes);
+      blended += !ours.dc->changes.empty();
+    }
+  }
+  EXPECT_GT(blended, 500);
+  // Nothing to blend through, or nowhere to blend: nothing happens.
+  auto canvas = Uniform(4, 4, 9);
+  auto empty = Uniform(0, 0, 0);
+  BlendColour(clWhite, 4, 4, nullptr, 0, 0, canvas->Canvas(), 0, 0);
+  BlendColour(clWhite, 4, 4, empty.get(), 0, 0, canvas->Canvas(), 0, 0);
+  BlendColour(clWhite, 4, 4, canvas.get(), 0, 0, nullptr, 0, 0);
+  EXPECT_EQ(AllBytes(*canvas), AllBytes(*Uniform(4, 4, 9)));
+}
+
 // The canvas shares its pixels with the grey map, placed so that each blended pixel lies where a
 // later pixel's coverage is read (below, to the right, or both): the blend must read the map as
 // it was, as the written steps do through their temporary, not the bytes it has just written.

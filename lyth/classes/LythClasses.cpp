@@ -297,35 +297,16 @@ Word TLythCustomCaption::GetHeight() const {
   return Word(unsigned(shadowSize_.cy) + Magnitude(shadow_->OffsetY()));
 }
 
-// The pictures blended through the maps are one colour each. They are kept between draws and
-// filled again only when their size or their colour (a system colour resolved now) is not what
-// it was, so that drawing allocates and fills nothing while the caption stays as it is.
-TBitmap* TLythCustomCaption::TColourPicture::For(const TBitmap& Map, TColor Colour) {
-  if (!Picture) {
-    Picture = std::make_unique<TBitmap>();
-    Picture->SetPixelFormat(pf24bit);
-  }
-  const TColor rgb = ColorToRGB(Colour);
-  if (Picture->Width() != Map.Width() || Picture->Height() != Map.Height() || !Filled ||
-      rgb != FilledWith) {
-    Picture->SetSize(Map.Width(), Map.Height());
-    FillBitmap(Picture.get(), Colour);
-    Filled = true;
-    FilledWith = rgb;
-  }
-  return Picture.get();
-}
-
+// The shadow and the text are one colour each, blended through their maps without a picture of
+// the colour (BlendColour): drawing allocates and fills nothing.
 void TLythCustomCaption::Draw(TCanvas* Canvas, int X, int Y) const {
   DrawPendingMaps();
   const int B = shadow_->Blur();
-  TBitmap* shadowColour = shadowColour_.For(*shadowMap_, shadow_->Color());
-  BlendMaps(shadowColour, 0, 0, Word(shadowMap_->Width()), Word(shadowMap_->Height()),
-            shadowMap_.get(), 0, 0, Canvas, Wrap(std::int64_t(X) + shadow_->OffsetX() - B),
-            Wrap(std::int64_t(Y) + shadow_->OffsetY() - B));
-  TBitmap* textColour = textColour_.For(*textMap_, font_->Color());
-  BlendMaps(textColour, 0, 0, Word(textMap_->Width()), Word(textMap_->Height()), textMap_.get(), 0,
-            0, Canvas, X, Y);
+  BlendColour(shadow_->Color(), Word(shadowMap_->Width()), Word(shadowMap_->Height()),
+              shadowMap_.get(), 0, 0, Canvas, Wrap(std::int64_t(X) + shadow_->OffsetX() - B),
+              Wrap(std::int64_t(Y) + shadow_->OffsetY() - B));
+  BlendColour(font_->Color(), Word(textMap_->Width()), Word(textMap_->Height()), textMap_.get(), 0,
+              0, Canvas, X, Y);
 }
 
 void TLythCustomCaption::DrawInside(TCanvas* Canvas, int X, int Y) const {

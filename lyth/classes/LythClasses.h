@@ -214,15 +214,6 @@ class TLythCustomCaption : public TPersistent {
   bool planned_ = false;
   TMapPlan plan_;
   mutable bool pending_ = false;
-  /// The one-colour pictures Draw blends through the shadow map and the text map.
-  struct TColourPicture {
-    std::unique_ptr<TBitmap> Picture;
-    bool Filled = false;
-    TColor FilledWith = 0;
-    TBitmap* For(const TBitmap& Map, TColor Colour);
-  };
-  mutable TColourPicture shadowColour_;
-  mutable TColourPicture textColour_;
 };
 
 /// The caption that labels, check boxes and radio buttons publish.

@@ -9,10 +9,7 @@ namespace lyth {
 
 void DrawLythFocusCue(TCanvas* Canvas, int Width, int Height) {
   if (!Canvas || Width < 3 || Height < 3 || Width > 0xFFFF || Height > 0xFFFF) return;
-  TBitmap colour, alpha;
-  colour.SetPixelFormat(pf24bit);
-  colour.SetSize(Width, Height);
-  FillBitmap(&colour, kLythFocusCueColor);
+  TBitmap alpha;
   alpha.SetPixelFormat(pf24bit);
   alpha.SetSize(Width, Height);
   FillBitmap(&alpha, clBlack);
@@ -39,7 +36,7 @@ void DrawLythFocusCue(TCanvas* Canvas, int Width, int Height) {
       row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = c;
     }
   }
-  BlendMaps(&colour, 0, 0, Word(Width), Word(Height), &alpha, 0, 0, Canvas, 0, 0);
+  BlendColour(kLythFocusCueColor, Word(Width), Word(Height), &alpha, 0, 0, Canvas, 0, 0);
 }
 
 bool LythKeyClick(TControl& Control, Word& Key, TShiftState Shift, bool EnterClicks) {

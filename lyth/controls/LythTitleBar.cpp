@@ -109,11 +109,7 @@ void TLythTitleFadeBar::UpdateMap() {
 
 void TLythTitleFadeBar::Draw(TCanvas* Canvas) const {
   if (height_ == 0) return;
-  TBitmap colour;
-  colour.SetPixelFormat(pf24bit);
-  colour.SetSize(barWidth_, height_);
-  FillBitmap(&colour, color_);
-  BlendMaps(&colour, 0, 0, barWidth_, height_, fadeMap_.get(), 0, 0, Canvas, 0, top_);
+  BlendColour(color_, barWidth_, height_, fadeMap_.get(), 0, 0, Canvas, 0, top_);
 }
 
 // --- TLythTitleCaption ----------------------------------------------------------------------

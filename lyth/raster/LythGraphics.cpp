@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -46,20 +47,19 @@ void GrabScreen(TBitmap* Bitmap, const TRect& Rect) {
 namespace {
 
 // Blends the part of the destination region that lies inside both maps, the temporary's (or the
-// canvas's) pixels starting at Dest.
-void BlendInsideMaps(const TPixelView& Dest, TBitmap* Source, int SourceX, int SourceY, int Width,
-                     int Height, TBitmap* Alpha, int AlphaX, int AlphaY) {
+// canvas's) pixels starting at Dest. Source is a picture's pixels, or one row of one colour as
+// wide as the grey map with a stride of 0.
+void BlendInsideMaps(const TPixelView& Dest, const TPixelView& Source, int SourceX, int SourceY,
+                     int Width, int Height, TBitmap* Alpha, int AlphaX, int AlphaY) {
   // Callers keep the region inside both maps; should one not, only the part inside is blended and
   // the rest of the destination region is left as it was read.
-  const int width =
-      std::max(0, std::min({Width, Source->Width() - SourceX, Alpha->Width() - AlphaX}));
+  const int width = std::max(0, std::min({Width, Source.Width - SourceX, Alpha->Width() - AlphaX}));
   const int height =
-      std::max(0, std::min({Height, Source->Height() - SourceY, Alpha->Height() - AlphaY}));
+      std::max(0, std::min({Height, Source.Height - SourceY, Alpha->Height() - AlphaY}));
   if (width == 0 || height == 0) return;
   // One row pointer per bitmap, stepped by its stride from row to row.
-  const TPixelView source = Source->Pixels();
   const TPixelView alpha = Alpha->Pixels();
-  detail::BlendBlock()({Dest.Bits, Dest.Stride, source.At(SourceX, SourceY), source.Stride,
+  detail::BlendBlock()({Dest.Bits, Dest.Stride, Source.At(SourceX, SourceY), Source.Stride,
                         alpha.At(AlphaX, AlphaY), alpha.Stride, std::size_t(width) * 3, height});
 }
 
@@ -68,9 +68,9 @@ void BlendInsideMaps(const TPixelView& Dest, TBitmap* Source, int SourceX, int S
 // region's top-left) can show, so the temporary holds just that part: its origin puts the region's
 // top-left where a temporary of the whole region would have it, and both copies, given the whole
 // region, clip themselves to the part.
-void BlendThroughTemporary(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Height,
-                           TBitmap* Alpha, Word AlphaX, Word AlphaY, HDC Canvas, int X, int Y,
-                           const TRect& Written, int DX, int DY) {
+void BlendThroughTemporary(const TPixelView& Source, Word SourceX, Word SourceY, Word Width,
+                           Word Height, TBitmap* Alpha, Word AlphaX, Word AlphaY, HDC Canvas, int X,
+                           int Y, const TRect& Written, int DX, int DY) {
   if (Written.IsEmpty()) return;
   // The temporary is overwritten by the first copy wherever its pixels are used again.
   TBitmap temp;
@@ -92,13 +92,11 @@ bool Overlaps(const TPixelView& a, const TPixelView& b) {
   return first(a) < end(b) && first(b) < end(a);
 }
 
-}  // namespace
-
-void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Height, TBitmap* Alpha,
-               Word AlphaX, Word AlphaY, TCanvas* Canvas, int X, int Y) {
-  if (Source == nullptr || Alpha == nullptr || Canvas == nullptr) return;
-  Source->SetPixelFormat(pf24bit);
-  Alpha->SetPixelFormat(pf24bit);
+// BlendMaps from the point where both maps are 24-bit; SourceMap is the picture Source comes
+// from (nullptr for one colour, which shares storage with nothing).
+void BlendSourceThroughMap(const TPixelView& Source, TBitmap* SourceMap, Word SourceX, Word SourceY,
+                           Word Width, Word Height, TBitmap* Alpha, Word AlphaX, Word AlphaY,
+                           TCanvas* Canvas, int X, int Y) {
   HDC dc = Canvas->Handle();
   if (dc == nullptr || Width == 0 || Height == 0) return;
 
@@ -128,8 +126,8 @@ void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Hei
     return;
   }
   const TPixelView surface = dc->Surface();
-  if (surface.PixelBytes != 3 || surface.Bits == nullptr || Overlaps(surface, Source->Pixels()) ||
-      Overlaps(surface, Alpha->Pixels())) {
+  if (surface.PixelBytes != 3 || surface.Bits == nullptr ||
+      (SourceMap && Overlaps(surface, SourceMap->Pixels())) || Overlaps(surface, Alpha->Pixels())) {
     BlendThroughTemporary(Source, SourceX, SourceY, Width, Height, Alpha, AlphaX, AlphaY, dc, X, Y,
                           written, dx, dy);
     return;
@@ -140,6 +138,35 @@ void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Hei
   BlendInsideMaps(dest, Source, SourceX + dx, SourceY + dy, written.Width(), written.Height(),
                   Alpha, AlphaX + dx, AlphaY + dy);
   dc->Changed(written);
+}
+
+}  // namespace
+
+void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Height, TBitmap* Alpha,
+               Word AlphaX, Word AlphaY, TCanvas* Canvas, int X, int Y) {
+  if (Source == nullptr || Alpha == nullptr || Canvas == nullptr) return;
+  Source->SetPixelFormat(pf24bit);
+  Alpha->SetPixelFormat(pf24bit);
+  BlendSourceThroughMap(Source->Pixels(), Source, SourceX, SourceY, Width, Height, Alpha, AlphaX,
+                        AlphaY, Canvas, X, Y);
+}
+
+void BlendColour(TColor Color, Word Width, Word Height, TBitmap* Alpha, Word AlphaX, Word AlphaY,
+                 TCanvas* Canvas, int X, int Y) {
+  if (Alpha == nullptr || Canvas == nullptr) return;
+  Alpha->SetPixelFormat(pf24bit);
+  if (Alpha->Width() <= 0 || Alpha->Height() <= 0) return;
+  // One row of the colour, as wide as the map, read again for every row.
+  const TColor rgb = ColorToRGB(Color);
+  std::vector<Byte> row(std::size_t(Alpha->Width()) * 3);
+  for (std::size_t i = 0; i < row.size(); i += 3) {
+    row[i] = GetBValue(rgb);
+    row[i + 1] = GetGValue(rgb);
+    row[i + 2] = GetRValue(rgb);
+  }
+  const TPixelView source{row.data(), Alpha->Width(), Alpha->Height(), 0, 3};
+  BlendSourceThroughMap(source, nullptr, AlphaX, AlphaY, Width, Height, Alpha, AlphaX, AlphaY,
+                        Canvas, X, Y);
 }
 
 namespace detail {

@@ -38,6 +38,14 @@ void GrabScreen(TBitmap* Bitmap, const TRect& Rect);
 void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Height, TBitmap* Alpha,
                Word AlphaX, Word AlphaY, TCanvas* Canvas, int X, int Y);
 
+/// BlendMaps with a Source of one colour (a system colour is resolved now) that covers the whole of
+/// Alpha: the Width x Height region of Alpha at (AlphaX, AlphaY) mixes Color into the canvas region
+/// at (X, Y), byte for byte as BlendMaps does with a picture of Color the size of Alpha. No picture
+/// is made or read: one row of the colour serves every row. Returns at once when Alpha or Canvas
+/// is missing.
+void BlendColour(TColor Color, Word Width, Word Height, TBitmap* Alpha, Word AlphaX, Word AlphaY,
+                 TCanvas* Canvas, int X, int Y);
+
 namespace detail {
 
 /// Blends Count bytes in place (Dest overlapping neither Source nor Alpha): Dest[i] = (Source[i] *
