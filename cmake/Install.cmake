@@ -7,6 +7,8 @@
 #                                                    liblyth_<floor>.so.<soversion>)
 #          <libdir>/lyth/liblyth-atspi.so            the AT-SPI bridge, a module the desktop floor
 #                                                    loads when an accessibility bus may run
+#          <libdir>/lyth/liblyth-wayland.so          the Wayland backend, a module the desktop
+#                                                    floor loads when a program runs on Wayland
 #          <datadir>/lyth/lyth-fonts.conf            the font substitution rules (also compiled in)
 #   dev    <libdir>/liblyth_<floor>.so               the link names of the shared libraries
 #          <libdir>/liblyth_<floor>.a                every floor as a static library
@@ -263,6 +265,12 @@ endif()
 # folder is the one lyth/platform/desktop/CMakeLists.txt compiles in).
 if(LYTH_ATSPI)
   install(TARGETS lyth_atspi LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lyth COMPONENT libs)
+endif()
+# The Wayland backend, a module the desktop floor loads when a program runs on Wayland (looked
+# for in the same folder, also relative to the program's <bindir> when the prefix moved).
+if(LYTH_WAYLAND)
+  install(TARGETS lyth_wayland_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lyth
+          COMPONENT libs)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/lyth/platform/text/lyth-fonts.conf

@@ -177,9 +177,12 @@ string(CONCAT CPACK_DEBIAN_TOOLS_DESCRIPTION
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${lyth_deb_fonts}")
 # The programs link the pack statically; the AT-SPI bridge they load when an accessibility bus
-# may run is the run-time library package's module (<libdir>/lyth/liblyth-atspi.so).
+# may run, and the Wayland backend they load on a Wayland desktop, are the run-time library
+# package's modules (<libdir>/lyth/liblyth-atspi.so, liblyth-wayland.so). Recommended, as apt
+# installs by default: without it the programs run on X11 (XWayland too), and on Wayland say
+# that the backend is not installed.
 set(lyth_deb_tools_recommends "${lyth_deb_fallback_fonts}")
-if(LYTH_ATSPI)
+if(LYTH_ATSPI OR LYTH_WAYLAND)
   string(APPEND lyth_deb_tools_recommends ", ${CPACK_DEBIAN_LIBS_PACKAGE_NAME} (= ${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
 endif()
 set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "${lyth_deb_tools_recommends}")

@@ -162,6 +162,15 @@ echo "-- installed programs run from the moved prefix"
   2>"$scratch/preview.err" || { cat "$scratch/preview.err" >&2; fail "lyth-preview failed"; }
 "$prefix/bin/lyth-demo" --snapshot "$scratch/demo.png"
 echo "   lyth-preview $(pixels "$scratch/preview.png"), lyth-demo $(pixels "$scratch/demo.png")"
+# The Wayland backend's module is found from the moved prefix (relative to the program's
+# folder): with no compositor to connect to, the backend itself answers.
+if [[ -f "$prefix/$libdir/lyth/liblyth-wayland.so" ]]; then
+  wayland=$(env -u DISPLAY LYTH_BACKEND=wayland WAYLAND_DISPLAY=lyth-no-such-compositor \
+    XDG_RUNTIME_DIR=/tmp "$prefix/bin/lyth-demo" 2>&1 || true)
+  [[ "$wayland" == 'lyth-demo: cannot connect to the Wayland compositor "lyth-no-such-compositor": set WAYLAND_DISPLAY to a running compositor' ]] ||
+    fail "lyth-demo on Wayland from the moved prefix printed \"$wayland\""
+  echo "   lyth-demo finds the Wayland backend's module in the moved prefix"
+fi
 usage=$("$prefix/bin/lyth-demo" --bogus 2>&1 || true)
 [[ "$usage" == "usage: lyth-demo [--snapshot FILE.png]" ]] ||
   fail "lyth-demo --bogus printed \"$usage\", not its own usage line"
@@ -209,7 +218,9 @@ upstream=${version%-*}
 has "$libs_deb" "$lib/liblyth_base.so.0" "$lib/liblyth_base.so.$upstream" \
   "$lib/liblyth_controls.so.0" "$lib/liblyth_controls.so.$upstream" ./usr/share/lyth/lyth-fonts.conf \
   "$lib/lyth/liblyth-atspi.so"
-# (The AT-SPI bridge in <libdir>/lyth is a module the programs load, not a link name.)
+[[ -f "$prefix/$libdir/lyth/liblyth-wayland.so" ]] && has "$libs_deb" "$lib/lyth/liblyth-wayland.so"
+# (The AT-SPI bridge and the Wayland backend in <libdir>/lyth are modules the programs load, not
+# link names.)
 lacks "$libs_deb" '\.a$|^\./usr/lib/[^/]+/[^/]+\.so$|\.h$|/bin/|/cmake/|/pkgconfig/' \
   "development files or programs"
 has "$dev_deb" ./usr/include/lyth/controls/LythLabel.h ./usr/include/lyth/platform/framework/Forms.h \

@@ -3,12 +3,15 @@
 // lyth-preview --watch) run with the environment a user gives them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/desktop/AtSpiModule.h"
+#include "lyth/platform/desktop/BackendModule.h"
 #include "lyth/platform/desktop/DesktopBackend.h"
 #include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/ChildProcess.h"
@@ -202,6 +205,73 @@ TEST(AtSpiModuleTest, WithoutTheModuleDoesNothing) {
     EXPECT_EQ(bridge.WakeFd(), -1);
     EXPECT_EQ(bridge.WaitLimitMs(), -1);
   }
+}
+
+// Beside the program first (the build tree), then the library folder relative to the program's
+// folder (a moved installation), then the configured library folder.
+TEST(BackendModuleTest, IsLookedForBesideTheProgramThenInTheLibraryFolders) {
+  const std::vector<std::string> paths =
+      BackendModulePaths("/opt/app/bin/program", "liblyth-wayland.so");
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(paths[0], "/opt/app/bin/liblyth-wayland.so");
+  EXPECT_TRUE(paths[1].starts_with("/opt/app/lib")) << paths[1];
+  EXPECT_TRUE(paths[1].ends_with("/lyth/liblyth-wayland.so")) << paths[1];
+  EXPECT_EQ(paths[1].find(".."), std::string::npos) << paths[1];
+  EXPECT_EQ(paths[2].substr(0, 1), "/");
+  EXPECT_TRUE(paths[2].ends_with("/lyth/liblyth-wayland.so")) << paths[2];
+  // A program whose path is unknown: only the configured folder.
+  EXPECT_EQ(BackendModulePaths("", "liblyth-wayland.so"), std::vector<std::string>{paths[2]});
+}
+
+// Every way loading a module can fail ends in one line naming what is missing.
+TEST(BackendModuleTest, EachFailureNamesWhatIsMissing) {
+  auto failure = [](const TBackendModule& module, const std::vector<std::string>& paths) {
+    try {
+      LoadBackendModule(module, paths);
+    } catch (const EPlatformError& e) {
+      return std::string(e.what());
+    }
+    return std::string("(loaded)");
+  };
+  const std::string folder = ::testing::TempDir() + "lyth_backend_module";
+  std::filesystem::create_directories(folder);
+  const std::string garbage = folder + "/liblyth-wayland.so";
+  std::ofstream(garbage) << "not a library\n";
+
+  // In none of the folders.
+  EXPECT_EQ(failure(WaylandModule(), {"/nonexistent/a/liblyth-wayland.so"}),
+            "the Wayland backend is not installed: no liblyth-wayland.so in /nonexistent/a");
+  EXPECT_EQ(failure(WaylandModule(),
+                    {"/nonexistent/a/liblyth-wayland.so", "/nonexistent/b/liblyth-wayland.so",
+                     "/nonexistent/c/liblyth-wayland.so"}),
+            "the Wayland backend is not installed: no liblyth-wayland.so in /nonexistent/a, "
+            "/nonexistent/b or /nonexistent/c");
+  // A file the dynamic loader refuses: its reason, after the path. The first file found is the
+  // one loaded (a broken module is not passed over for another).
+  EXPECT_EQ(
+      failure(WaylandModule(), {"/nonexistent/a/liblyth-wayland.so", garbage}),
+      "cannot load the Wayland backend from " + garbage + ": " + garbage + ": file too short");
+#ifdef LYTH_WAYLAND_MODULE
+  // A library without the entry point.
+  const TBackendModule other = {"liblyth-wayland.so", "lyth_wayland_backend_0",
+                                "the Wayland backend"};
+  EXPECT_EQ(failure(other, {LYTH_WAYLAND_MODULE}),
+            "cannot load the Wayland backend from " LYTH_WAYLAND_MODULE
+            ": it has no entry point lyth_wayland_backend_0 (a module of another version of the "
+            "pack)");
+  // The module loads, and what the backend raises comes through as it was raised.
+  const char* old = std::getenv("WAYLAND_DISPLAY");
+  const std::string saved = old ? old : "";
+  setenv("WAYLAND_DISPLAY", "/nonexistent/lyth-no-such-compositor", 1);
+  EXPECT_EQ(failure(WaylandModule(), {garbage + "-not-there", LYTH_WAYLAND_MODULE}),
+            "cannot connect to the Wayland compositor \"/nonexistent/lyth-no-such-compositor\": "
+            "set WAYLAND_DISPLAY to a running compositor");
+  if (old)
+    setenv("WAYLAND_DISPLAY", saved.c_str(), 1);
+  else
+    unsetenv("WAYLAND_DISPLAY");
+#endif
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -566,6 +566,23 @@ TEST_F(DemoX11, LoadsTheAccessibilityModuleOnlyWhenABusMayRun) {
   }
 }
 
+// The Wayland backend is a module (liblyth-wayland.so) the demo loads only when it runs on
+// Wayland: on X11 it maps neither the module nor Wayland's libraries.
+TEST_F(DemoX11, MapsNoneOfWaylandsLibrariesOnX11) {
+  StartDemo();
+  if (HasFatalFailure()) return;
+  std::string maps;
+  if (FILE* f = std::fopen(("/proc/" + std::to_string(demo_.Pid()) + "/maps").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) maps.append(buffer, n);
+    std::fclose(f);
+  }
+  ASSERT_NE(maps.find("/libX11.so"), std::string::npos) << maps;
+  for (const char* library : {"/liblyth-wayland.so", "/libwayland-client.so",
+                              "/libwayland-cursor.so", "/libxkbcommon.so"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped:\n" << maps;
+}
+
 // _NET_WM_ICON: the width, the height and width x height pixels as 0xAARRGGBB: the demo's icon,
 // its colours from MainIcon.bmp and its opacity from the grey MainIconAlpha.bmp.
 TEST_F(DemoX11, WindowCarriesItsIcon) {

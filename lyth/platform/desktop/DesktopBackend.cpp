@@ -17,7 +17,7 @@
 #include "lyth/platform/x11/X11Backend.h"
 #endif
 #if LYTH_HAVE_WAYLAND
-#include "lyth/platform/wayland/WaylandBackend.h"
+#include "lyth/platform/desktop/BackendModule.h"
 #endif
 
 namespace lyth {
@@ -91,7 +91,9 @@ std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind) {
 #endif
     case TBackendKind::Wayland:
 #if LYTH_HAVE_WAYLAND
-      return CreateWaylandBackend();
+      // A module: the program maps Wayland's libraries only when it runs on Wayland.
+      return LoadBackendModule(WaylandModule(),
+                               BackendModulePaths(RunningProgramPath(), WaylandModule().File));
 #else
       throw EPlatformError("this build has no Wayland backend (LYTH_WAYLAND=OFF)");
 #endif
