@@ -1,5 +1,7 @@
 // The face matcher's cache file: a start whose file holds answers every name it has seen from the
-// file without starting fontconfig, with the faces fontconfig gives; a file that is missing,
+// file without starting fontconfig, with the faces fontconfig gives, and knows the advances of
+// the glyphs loaded before without loading them (they are loaded when drawn, as FreeType draws
+// them); a file that is missing,
 // truncated, altered, foreign or stale (the environment, a configuration file, an included file
 // that appears, a matched font file) is not used and is written anew; no file is written where
 // its folder cannot be made or written; writing leaves nothing but the file.
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "lyth/platform/text/FaceMatcher.h"
+#include "lyth/platform/text/GlyphCache.h"
 #include "lyth/platform/text/MatchCache.h"
 
 namespace lyth {
@@ -103,30 +106,52 @@ class MatchCacheTest : public ::testing::Test {
 
   // A matcher on the cache file: its answers, whether fontconfig started and how many names the
   // file answered. The file is written when the matcher ends.
+  // The advances of a text's glyphs in every requested font, taken as a caption's measure takes
+  // them (known advances suffice), and how many glyphs FreeType loaded for them.
   struct TRun {
     std::vector<TAnswer> Answers;
     bool FontConfig = false;
     std::uint64_t Cached = 0;
+    std::vector<int> Advances;
+    std::uint64_t Loads = 0;
   };
   TRun Run(const std::string& Path) {
     text::TFaceMatcher m(Path);
+    text::TGlyphCache glyphs;
+    glyphs.OnLoaded = [&m](const text::TFace& Face, unsigned Synth, int Ppem, FT_UInt Gi,
+                           int Advance) { m.RememberAdvance(Face, Synth, Ppem, Gi, Advance); };
     TRun r;
     r.Answers = Answers(m);
+    for (const TFontRequest& request : kRequests) {
+      text::TInstance& in = m.Get(request);
+      for (char c : std::string("Lyth Pack 100% &")) {
+        const FT_UInt gi = text::TFaceMatcher::GlyphIndexOf(*in.Face, char32_t(c));
+        r.Advances.push_back(glyphs.Glyph(*in.Face, in.Synth, in.Ppem, gi, false, true).Advance);
+      }
+    }
+    r.Loads = glyphs.Renders();
     r.FontConfig = m.FontConfigStarted();
     r.Cached = m.CachedResolutions();
     return r;
   }
-  // A cold start writes the file; the next start answers everything from it.
+  // A cold start writes the file; the next start answers everything from it, and loads no glyph
+  // for the advances.
   void ExpectColdThenWarm(const std::string& What, const std::vector<TAnswer>& Expected) {
     SCOPED_TRACE(What);
+    const TRun plain = Run("");
+    EXPECT_EQ(plain.Answers, Expected);
     const TRun cold = Run(path_);
     EXPECT_EQ(cold.Answers, Expected);
     EXPECT_TRUE(cold.FontConfig);
     EXPECT_EQ(cold.Cached, 0u);
+    EXPECT_EQ(cold.Advances, plain.Advances);
+    EXPECT_EQ(cold.Loads, plain.Loads);
     const TRun warm = Run(path_);
     EXPECT_EQ(warm.Answers, Expected);
     EXPECT_FALSE(warm.FontConfig);
     EXPECT_EQ(warm.Cached, std::size(kRequests));
+    EXPECT_EQ(warm.Advances, plain.Advances);
+    EXPECT_EQ(warm.Loads, 0u);
   }
 
   std::string Conf() {
@@ -275,6 +300,42 @@ TEST_F(MatchCacheTest, AMatchedFontFileThatChangedMakesTheFileStale) {
   ExpectColdThenWarm("one font", only);
   Touch(font);
   ExpectColdThenWarm("the font file changed", only);
+}
+
+// A glyph whose advance was known is loaded when it is drawn (or rasterised), and its pixels and
+// metrics are those of a glyph loaded and drawn at once.
+TEST_F(MatchCacheTest, GlyphsOfKnownAdvancesAreDrawnAsFreeTypeDrawsThem) {
+  ExpectColdThenWarm("first start", reference_);
+  text::TFaceMatcher plainMatcher(""), m(path_);
+  text::TGlyphCache plain, known;
+  int drawn = 0;
+  for (const TFontRequest& request : kRequests) {
+    SCOPED_TRACE(request.Name + " " + std::to_string(request.Height));
+    text::TInstance& p = plainMatcher.Get(request);
+    text::TInstance& k = m.Get(request);
+    for (char c : std::string("Lyth Pack 100% &")) {
+      const FT_UInt gi = text::TFaceMatcher::GlyphIndexOf(*k.Face, char32_t(c));
+      const text::TGlyph& want = plain.Glyph(*p.Face, p.Synth, p.Ppem, gi);
+      const std::uint64_t loads = known.Renders();
+      text::TGlyph& g = known.Glyph(*k.Face, k.Synth, k.Ppem, gi, false, true);
+      EXPECT_EQ(g.Advance, want.Advance);
+      // Every other glyph drawn through Glyph, the others rasterised as a layout does.
+      if (++drawn % 2) {
+        known.Rasterise(g);
+      } else {
+        known.Glyph(*k.Face, k.Synth, k.Ppem, gi);
+      }
+      const text::TGlyph& got = known.Glyph(*k.Face, k.Synth, k.Ppem, gi);
+      EXPECT_EQ(got.Advance, want.Advance);
+      EXPECT_EQ(got.Left, want.Left);
+      EXPECT_EQ(got.Top, want.Top);
+      EXPECT_EQ(got.Width, want.Width);
+      EXPECT_EQ(got.Rows, want.Rows);
+      EXPECT_EQ(got.Bits, want.Bits);
+      EXPECT_LE(known.Renders(), loads + 1);
+    }
+  }
+  EXPECT_FALSE(m.FontConfigStarted());
 }
 
 TEST_F(MatchCacheTest, NothingIsWrittenWhereTheFolderCannotBeWritten) {

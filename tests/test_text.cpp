@@ -69,6 +69,7 @@ class TBuffer {
   }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  const std::vector<std::uint8_t>& Bytes() const { return data_; }
 
  private:
   int width_, height_, pixelBytes_;
@@ -580,6 +581,37 @@ TEST(FontDraw, UnicodeCharactersHaveTheirGlyphs) {
 }
 
 // --- caching -------------------------------------------------------------------------------
+
+// Extent (a measure whose glyphs may stay unloaded when their advances are known) gives Measure's
+// sizes, and the text drawn after it is the text drawn after Measure.
+TEST(FontCache, ExtentIsMeasureAndDrawingFollowsEither) {
+  const struct {
+    TFontRequest Font;
+    const char* Text;
+  } cases[] = {
+      {{"Times New Roman", -70, {fsBold, fsItalic, fsUnderline}}, "Here is the Lyth Pack"},
+      {{"Impact", 50, {fsItalic}}, "Verane's Lyth Pack Demo"},
+      {{"Bookman Old Style", -19, {fsBold}}, "Not Anti-Aliased"},
+      {{"Arial", -26, {}}, "100% Opacity"},
+      {{"Arial Narrow", -42, {fsBold}}, "LythLabel7"},
+      {{"MS Sans Serif", -11, {}}, "Größe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Engine().SetGlyphCacheLimit(0);
+    const TSize extent = Engine().Extent(c.Font, c.Text);
+    TBuffer afterExtent(extent.cx + extent.cy, extent.cy);
+    Engine().Draw(c.Font, c.Text, afterExtent.View(), {0, 0, afterExtent.Width(), extent.cy}, 0, 0,
+                  clNavy);
+    Engine().SetGlyphCacheLimit(0);
+    EXPECT_EQ(Engine().Measure(c.Font, c.Text), extent);
+    TBuffer afterMeasure(extent.cx + extent.cy, extent.cy);
+    Engine().Draw(c.Font, c.Text, afterMeasure.View(), {0, 0, afterMeasure.Width(), extent.cy}, 0,
+                  0, clNavy);
+    EXPECT_EQ(afterExtent.Bytes(), afterMeasure.Bytes());
+  }
+  Engine().SetGlyphCacheLimit(std::size_t(8) << 20);
+}
 
 TEST(FontCache, WarmMeasureAndDrawRenderNothing) {
   TFontRequest font{"Times New Roman", -70, {fsBold, fsItalic, fsUnderline}};

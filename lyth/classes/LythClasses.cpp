@@ -212,7 +212,8 @@ int ScaledHeight(int Height, int Scale) {
 
 void TLythCustomCaption::Measure(TMapPlan& plan) const {
   const int scale = plan.AntiAlias ? 2 : 1;
-  plan.Extent = TFontEngine::Instance().Measure(
+  // Drawn later, if at all: glyphs whose advances are known need not be loaded for it.
+  plan.Extent = TFontEngine::Instance().Extent(
       TFontRequest{plan.FontName, ScaledHeight(plan.FontHeight, scale), plan.FontStyle}, plan.Text);
   const bool italic = plan.FontStyle.Contains(fsItalic);
   // The text's picture at drawing size, and the margin around it in the shadow's picture.

@@ -3,6 +3,7 @@
 #include "lyth/platform/text/FaceMatcher.h"
 
 #include FT_TRUETYPE_TABLES_H
+#include <dlfcn.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -142,7 +143,17 @@ void TFaceMatcher::Start() {
     library_.Lib = nullptr;
     error = std::make_exception_ptr(EPlatformError("text: FreeType could not be initialised"));
   } else {
+    // FreeType's own version and library file: the advances it gave hold while they are the same.
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library_Version(library_.Lib, &major, &minor, &patch);
+    versions_ += " loaded freetype " + std::to_string(major) + "." + std::to_string(minor) + "." +
+                 std::to_string(patch);
+    cache_.SetVersions(versions_);
     holds = cache_.Load();
+    Dl_info library{};
+    if (dladdr(reinterpret_cast<void*>(&FT_Init_FreeType), &library) && library.dli_fname &&
+        library.dli_fname[0] == '/')
+      cache_.NoteLibrary(library.dli_fname);
   }
   std::lock_guard<std::mutex> l(lock_);
   started_ = true;
@@ -192,6 +203,10 @@ void TFaceMatcher::Fingerprint() {
 
 void TFaceMatcher::WriteCache(std::unique_lock<std::mutex>& L) {
   if (additions_ == written_) return;
+  if (cachePath_.empty()) {
+    written_ = additions_;
+    return;
+  }
   if (setUpDone_ && !setUpError_ && !fingerprinted_) {
     L.unlock();
     Fingerprint();
@@ -308,6 +323,20 @@ void TFaceMatcher::Ready() {
   if (!thread_.joinable() && !setUpDone_) SetUpFontConfig();
   std::lock_guard<std::mutex> l(lock_);
   if (setUpError_) std::rethrow_exception(setUpError_);
+}
+
+void TFaceMatcher::Added() {
+  // The thread writes a moment after the last addition; it is woken only for the first.
+  if (additions_++ == written_) changed_.notify_all();
+}
+
+void TFaceMatcher::RememberAdvance(const TFace& Face, unsigned Synth, int Ppem, unsigned Glyph,
+                                   int Advance) {
+  if (cachePath_.empty()) return;
+  std::lock_guard<std::mutex> l(lock_);
+  if (cache_.AddAdvance(Face.File, Face.Index, TMatchCache::AdvanceKey(Synth, Ppem, Glyph),
+                        Advance))
+    Added();
 }
 
 unsigned long long TFaceMatcher::FallbackSorts() const {
@@ -449,6 +478,11 @@ TFace* TFaceMatcher::OpenFace(const std::string& file, int index) {
     f->StrikeoutPosition = f->UnitsPerEm * 3 / 10;
     f->StrikeoutSize = f->UnderlineThickness;
   }
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    cache_.NoteFile(file);
+    if (const TKnownAdvances* known = cache_.AdvancesOf(file, index)) f->KnownAdvances = *known;
+  }
   TFace* result = f.get();
   faces_.emplace(key, std::move(f));
   return result;
@@ -542,7 +576,7 @@ TFaceChoice TFaceMatcher::Resolve(const std::string& name, TFontStyles style) {
     } else {
       l.lock();
       cache_.Forget();
-      ++additions_;
+      Added();
       l.unlock();
     }
   }
@@ -557,8 +591,7 @@ TFaceChoice TFaceMatcher::Resolve(const std::string& name, TFontStyles style) {
     found.Index = choice.Face->Index;
     l.lock();
     cache_.Add(key, found);
-    ++additions_;
-    changed_.notify_all();
+    Added();
   }
   if (choices_.size() >= kMaxCachedRequests) choices_.clear();
   choices_.emplace(std::move(key), choice);

@@ -53,6 +53,8 @@ struct TFace {
   int StrikeoutPosition = 0;  // top of the stroke, font units above the baseline
   int StrikeoutSize = 0;
   int CurrentPpem = 0;  // pixel size last set on Face
+  // Hinted advances of its glyphs known from an earlier run (TMatchCache::AdvanceKey).
+  TKnownAdvances KnownAdvances;
 
   ~TFace() {
     if (Face) FT_Done_Face(Face);
@@ -123,6 +125,9 @@ class TFaceMatcher {
   // Counts the times the cache of resolved requests was emptied to stay within its bound.
   std::uint64_t Generation() const { return generation_; }
 
+  // Records a glyph's hinted advance as FreeType gave it, for the cache file.
+  void RememberAdvance(const TFace& Face, unsigned Synth, int Ppem, unsigned Glyph, int Advance);
+
   // The glyph of C in Face, 0 when it has none.
   static FT_UInt GlyphIndexOf(const TFace& Face, char32_t C) {
     if (C < 256) return Face.GlyphOf[C];
@@ -166,6 +171,8 @@ class TFaceMatcher {
   void Fingerprint();
   // Writes the answers if some are new; lock_ held by L, released while writing.
   void WriteCache(std::unique_lock<std::mutex>& L);
+  // Counts an addition to cache_ (lock_ held) and wakes the thread when it was clean.
+  void Added();
   // Waits for Start; raises its error.
   void Started();
   // Has fontconfig set up (on the thread, or here without one) and waits for it; raises its error.

@@ -29,6 +29,14 @@ struct TFontEngine::Impl {
   text::TShaper Shaper;
   std::vector<text::TPlacedGlyph> Placed;  // the layout being drawn
   std::vector<TGlyph*> PlacedGlyphs;       // their cached glyphs, while nothing was evicted
+  bool Known = false;                      // laying out for Extent: known advances suffice
+
+  Impl() {
+    Glyphs.OnLoaded = [this](const text::TFace& face, unsigned synth, int ppem, FT_UInt gi,
+                             int advance) {
+      Faces.RememberAdvance(face, synth, ppem, gi, advance);
+    };
+  }
   struct {
     const TInstance* In = nullptr;  // with the matcher's Generation then
     std::uint64_t Generation = 0;
@@ -68,7 +76,7 @@ struct TFontEngine::Impl {
       return GlyphIndexOf(*In.Slots[std::size_t(slot)].Face, c);
     }
     int Advance(int slot, unsigned glyph) override {
-      TGlyph& g = Engine.Glyph(In, slot, glyph, false);
+      TGlyph& g = Engine.Glyph(In, slot, glyph, false, Engine.Known);
       if (Seen) Seen->push_back(&g);
       return g.Advance;
     }
@@ -113,9 +121,9 @@ struct TFontEngine::Impl {
              TSink&& sink, TRows&& rows);
 
   // The cached glyph, with its pixels when Drawn (else perhaps only its outline and advance).
-  TGlyph& Glyph(const TInstance& in, int slot, FT_UInt gi, bool Drawn = true) {
+  TGlyph& Glyph(const TInstance& in, int slot, FT_UInt gi, bool Drawn = true, bool known = false) {
     const TFaceChoice& from = in.Slots[std::size_t(slot)];
-    return Glyphs.Glyph(*from.Face, from.Synth, in.Ppem, gi, Drawn);
+    return Glyphs.Glyph(*from.Face, from.Synth, in.Ppem, gi, Drawn, known);
   }
 };
 
@@ -195,6 +203,20 @@ TFontEngine::~TFontEngine() = default;
 TSize TFontEngine::Measure(const TFontRequest& Font, std::string_view Text) {
   TInstance& in = impl_->Faces.Get(Font);
   const long long width = impl_->LayOut(in, Text);
+  return {int(std::clamp<long long>(width, 0, INT_MAX)), in.Ascent + in.Descent};
+}
+
+TSize TFontEngine::Extent(const TFontRequest& Font, std::string_view Text) {
+  TInstance& in = impl_->Faces.Get(Font);
+  impl_->Known = true;
+  long long width = 0;
+  try {
+    width = impl_->LayOut(in, Text);
+  } catch (...) {
+    impl_->Known = false;
+    throw;
+  }
+  impl_->Known = false;
   return {int(std::clamp<long long>(width, 0, INT_MAX)), in.Ascent + in.Descent};
 }
 

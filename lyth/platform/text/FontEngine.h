@@ -76,6 +76,10 @@ class TFontEngine {
 
   // Width: the sum of advances; height: the cell height (ascent + descent).
   TSize Measure(const TFontRequest& Font, std::string_view Text);
+  // Measure's size, for text that is drawn later if at all (a caption measured at every font
+  // setting while a form is read): a glyph whose advance the engine knows from an earlier run
+  // (the cache file of font matches) is not loaded until it is drawn.
+  TSize Extent(const TFontRequest& Font, std::string_view Text);
   // Draws the glyph pixels of Text with the cell's top-left at (X, Y) in view coordinates, only
   // inside Clip (view coordinates), in Rgb (0x00BBGGRR). Underline and strike-out are drawn.
   void Draw(const TFontRequest& Font, std::string_view Text, const TPixelView& Dest,

@@ -12,20 +12,33 @@ constexpr std::size_t kGlyphOverheadBytes = 96;  // list node, index entry, book
 
 }  // namespace
 
-TGlyph& TGlyphCache::Glyph(TFace& Face, unsigned Synth, int Ppem, FT_UInt Gi, bool Drawn) {
+TGlyph& TGlyphCache::Glyph(TFace& Face, unsigned Synth, int Ppem, FT_UInt Gi, bool Drawn,
+                           bool Known) {
   std::uint64_t key = (std::uint64_t(Face.Id) << 34) | (std::uint64_t(Synth) << 32) |
                       (std::uint64_t(Ppem) << 16) | std::uint64_t(Gi & 0xFFFF);
   if (auto it = index_.find(key); it != index_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second);
     TGlyph& g = it->second->second;
-    if (Drawn && !g.Outline.Empty()) {
+    if (Drawn && (g.From || !g.Outline.Empty())) {
       Rasterise(g);
       Trim();
     }
     return g;
   }
-  TGlyph g = Render(Face, Synth, Ppem, Gi);
-  if (Drawn) g = Rastered(std::move(g));
+  TGlyph g;
+  const auto known = Known && !Drawn && !Face.KnownAdvances.empty()
+                         ? Face.KnownAdvances.find(TMatchCache::AdvanceKey(Synth, Ppem, Gi))
+                         : Face.KnownAdvances.end();
+  if (known != Face.KnownAdvances.end()) {
+    g.Advance = known->second;
+    g.From = &Face;
+    g.Synth = Synth;
+    g.Ppem = Ppem;
+    g.Gi = Gi;
+  } else {
+    g = Render(Face, Synth, Ppem, Gi);
+    if (Drawn) g = Rastered(std::move(g));
+  }
   std::size_t bytes = CachedBytes(g);
   lru_.emplace_front(key, std::move(g));
   index_.emplace(key, lru_.begin());
@@ -39,6 +52,13 @@ std::size_t TGlyphCache::CachedBytes(const TGlyph& g) {
 }
 
 void TGlyphCache::Rasterise(TGlyph& G) {
+  if (G.From) {
+    // Loaded now; its advance is FreeType's again (the one known was FreeType's too).
+    bytes_ -= CachedBytes(G);
+    G = Rastered(Render(*G.From, G.Synth, G.Ppem, G.Gi));
+    bytes_ += CachedBytes(G);
+    return;
+  }
   if (G.Outline.Empty()) return;
   bytes_ -= CachedBytes(G);
   G = Rastered(std::move(G));
@@ -86,6 +106,7 @@ TGlyph TGlyphCache::Render(TFace& from, unsigned synth, int ppem, FT_UInt gi) {
   g.Advance = int((slot->advance.x + 32) >> 6);
   // The pixels are made from the outline when the glyph is first drawn (Rastered).
   g.Outline.Take(slot);
+  if (OnLoaded) OnLoaded(from, synth, ppem, gi, g.Advance);
   return g;
 }
 

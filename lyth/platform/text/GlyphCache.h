@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <unordered_map>
 #include <utility>
@@ -19,9 +20,14 @@
 namespace lyth::text {
 
 // A rendered monochrome glyph: one byte a pixel, 1 where the glyph covers it, rows top to bottom.
-// A glyph loaded only to be measured keeps its outline instead, until it is first drawn.
+// A glyph loaded only to be measured keeps its outline instead, until it is first drawn; a glyph
+// whose advance was known from an earlier run is not loaded at all until then (From set).
 struct TGlyph {
   int Advance = 0;
+  TFace* From = nullptr;  // not loaded yet: the face, style and size to load it from
+  unsigned Synth = 0;
+  int Ppem = 0;
+  FT_UInt Gi = 0;
   int Left = 0;
   int Top = 0;  // rows from the top row up to the baseline
   int Width = 0;
@@ -37,7 +43,10 @@ class TGlyphCache {
   // kSynthItalic); with its pixels when Drawn, else perhaps only its outline and advance. The
   // reference stays valid until the cache drops the glyph: Glyph, Trim and SetLimit drop the least
   // recently used ones beyond the limit (Glyph never the one it returns).
-  TGlyph& Glyph(TFace& Face, unsigned Synth, int Ppem, FT_UInt Gi, bool Drawn = true);
+  // With Known, a glyph not cached whose advance the face knows from an earlier run
+  // (TFace::KnownAdvances) is not loaded: it has only its advance until it is drawn.
+  TGlyph& Glyph(TFace& Face, unsigned Synth, int Ppem, FT_UInt Gi, bool Drawn = true,
+                bool Known = false);
   // Makes a cached glyph's pixels from its outline, if it has not got them yet. The cache's size
   // follows; nothing is dropped here, so glyphs held for drawing stay.
   void Rasterise(TGlyph& G);
@@ -52,6 +61,9 @@ class TGlyphCache {
   // Glyphs dropped, and glyphs loaded by FreeType, so far.
   std::uint64_t Evictions() const { return evictions_; }
   std::uint64_t Renders() const { return renders_; }
+
+  // Told the advance of every glyph FreeType loads (face, style, size, glyph, advance).
+  std::function<void(const TFace&, unsigned, int, FT_UInt, int)> OnLoaded;
 
  private:
   static std::size_t CachedBytes(const TGlyph& g);

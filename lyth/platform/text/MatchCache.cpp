@@ -35,7 +35,7 @@ constexpr const char* kEnvironment[] = {"FONTCONFIG_FILE",
                                         "LANGUAGE",
                                         "XDG_CURRENT_DESKTOP"};
 
-constexpr const char* kMagic = "lyth font matches 1\n";
+constexpr const char* kMagic = "lyth font matches 2\n";
 
 std::string Env(const char* Name) {
   const char* v = std::getenv(Name);
@@ -332,11 +332,17 @@ TMatchFingerprint TMatchCache::FingerprintOf(FcConfig* Config, const std::string
 
 bool TMatchCache::Load() {
   matches_.clear();
+  advances_.clear();
+  advanceCount_ = 0;
+  files_.clear();
   hasFingerprint_ = loaded_ = false;
   if (path_.empty()) return false;
   std::string text;
   if (!ReadSmallFile(path_, kMaxFileBytes, text) || !Parse(text)) {
     matches_.clear();
+    advances_.clear();
+    advanceCount_ = 0;
+    files_.clear();
     fingerprint_ = {};
     return false;
   }
@@ -383,18 +389,45 @@ bool TMatchCache::Parse(const std::string& Text) {
       return false;
     read[key] = std::move(m);
   }
+  std::size_t faces = 0;
+  if (!r.Literal("advances ") || !r.Count(faces, kMaxAdvances) || !r.Literal("\n")) return false;
+  std::map<std::pair<std::string, int>, TKnownAdvances> advances;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < faces; ++i) {
+    std::pair<std::string, int> face;
+    std::size_t count = 0;
+    if (!r.String(face.first) || !r.Literal(" ") || !r.Int(face.second) || !r.Literal(" ") ||
+        !r.Count(count, kMaxAdvances - total) || !r.Literal("\n"))
+      return false;
+    total += count;
+    TKnownAdvances& known = advances[face];
+    for (std::size_t j = 0; j < count; ++j) {
+      std::int64_t key = 0;
+      int advance = 0;
+      if (!r.Number(key) || key < 0 || !r.Literal(" ") || !r.Int(advance) || !r.Literal("\n"))
+        return false;
+      known[std::uint64_t(key)] = advance;
+    }
+  }
   if (!r.AtEnd()) return false;
-  // Every path as it was recorded: any change may change what fontconfig answers.
+  // Every path as it was recorded: any change may change what fontconfig answers, and a font
+  // file or FreeType that changed may change an advance.
   for (const std::vector<TPathState>* list : {&fp.Paths, &fontStates})
     for (const TPathState& p : *list)
       if (!(TPathState::Of(p.Path) == p)) return false;
-  for (const auto& [key, m] : read) {
-    const bool recorded = std::any_of(fontStates.begin(), fontStates.end(),
-                                      [&](const TPathState& p) { return p.Path == m.File; });
-    if (!recorded) return false;
-  }
+  const auto recorded = [&](const std::string& File) {
+    return std::any_of(fontStates.begin(), fontStates.end(),
+                       [&](const TPathState& p) { return p.Path == File; });
+  };
+  for (const auto& [key, m] : read)
+    if (!recorded(m.File)) return false;
+  for (const auto& [face, known] : advances)
+    if (!recorded(face.first)) return false;
   fingerprint_ = std::move(fp);
   matches_ = std::move(read);
+  advances_ = std::move(advances);
+  advanceCount_ = total;
+  for (TPathState& p : fontStates) files_[p.Path] = std::move(p);
   return true;
 }
 
@@ -410,11 +443,34 @@ void TMatchCache::Add(const std::string& Key, const TCachedMatch& Match) {
 
 void TMatchCache::Forget() {
   matches_.clear();
+  advances_.clear();
+  advanceCount_ = 0;
+}
+
+const TKnownAdvances* TMatchCache::AdvancesOf(const std::string& File, int Index) const {
+  const auto it = advances_.find({File, Index});
+  return it == advances_.end() ? nullptr : &it->second;
+}
+
+bool TMatchCache::AddAdvance(const std::string& File, int Index, std::uint64_t Key, int Advance) {
+  if (advanceCount_ >= kMaxAdvances) return false;
+  if (!advances_[{File, Index}].emplace(Key, Advance).second) return false;
+  ++advanceCount_;
+  return true;
+}
+
+void TMatchCache::NoteFile(const std::string& File) {
+  if (!files_.count(File)) files_[File] = TPathState::Of(File);
+}
+
+void TMatchCache::NoteLibrary(const std::string& File) {
+  library_ = File;
+  NoteFile(File);
 }
 
 void TMatchCache::SetFingerprint(TMatchFingerprint Fingerprint) {
   // Answers read under another fingerprint than the set-up's own are not trusted further.
-  if (loaded_ && !(Fingerprint == fingerprint_)) matches_.clear();
+  if (loaded_ && !(Fingerprint == fingerprint_)) Forget();
   loaded_ = false;
   fingerprint_ = std::move(Fingerprint);
   hasFingerprint_ = true;
@@ -428,8 +484,14 @@ std::string TMatchCache::Serialise() const {
   for (const TPathState& p : fingerprint_.Paths) PutState(out, p);
   std::set<std::string> files;
   for (const auto& [key, m] : matches_) files.insert(m.File);
+  for (const auto& [face, known] : advances_)
+    if (!known.empty()) files.insert(face.first);
+  if (!library_.empty()) files.insert(library_);
   out += "fonts " + std::to_string(files.size()) + "\n";
-  for (const std::string& f : files) PutState(out, TPathState::Of(f));
+  for (const std::string& f : files) {
+    const auto noted = files_.find(f);
+    PutState(out, noted != files_.end() ? noted->second : TPathState::Of(f));
+  }
   out += "matches " + std::to_string(matches_.size()) + "\n";
   for (const auto& [key, m] : matches_) {
     PutString(out, key);
@@ -437,6 +499,18 @@ std::string TMatchCache::Serialise() const {
     PutString(out, m.File);
     out += ' ' + std::to_string(m.Index) + ' ' + std::to_string(m.WantWeight) + ' ' +
            std::to_string(m.WantSlant) + '\n';
+  }
+  std::size_t faces = 0;
+  for (const auto& [face, known] : advances_) faces += known.empty() ? 0 : 1;
+  out += "advances " + std::to_string(faces) + "\n";
+  for (const auto& [face, known] : advances_) {
+    if (known.empty()) continue;
+    PutString(out, face.first);
+    out += ' ' + std::to_string(face.second) + ' ' + std::to_string(known.size()) + '\n';
+    std::vector<std::pair<std::uint64_t, int>> sorted(known.begin(), known.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& [key, advance] : sorted)
+      out += std::to_string(key) + ' ' + std::to_string(advance) + '\n';
   }
   char sum[32];
   std::snprintf(sum, sizeof sum, "end %016llx\n",

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lyth::text {
@@ -41,7 +43,12 @@ struct TMatchFingerprint {
   friend bool operator==(const TMatchFingerprint&, const TMatchFingerprint&) = default;
 };
 
-// The answers of one program (the file is named after it, as fontconfig's rules may be). Not
+// Hinted advances of a face's glyphs, by AdvanceKey: what FreeType gave for them in an earlier run.
+using TKnownAdvances = std::unordered_map<std::uint64_t, int>;
+
+// The answers of one program (the file is named after it, as fontconfig's rules may be), and
+// the advances of the glyphs it loaded (valid while the font file, FreeType's library file and
+// version and its properties are as recorded). Not
 // thread-safe: the matcher guards it. Every failure to read (no file, a truncated, corrupt or
 // foreign one, one whose fingerprint no longer holds) leaves the cache empty; writing goes to a
 // temporary file beside the cache that is then renamed over it, and does nothing where the
@@ -63,9 +70,26 @@ class TMatchCache {
   // process and every path is as recorded). Otherwise the cache is empty.
   bool Load();
   const TCachedMatch* Find(const std::string& Key) const;
+
+  static std::uint64_t AdvanceKey(unsigned Synth, int Ppem, unsigned Glyph) {
+    return (std::uint64_t(Synth) << 48) | (std::uint64_t(std::uint32_t(Ppem)) << 16) |
+           std::uint64_t(Glyph & 0xFFFF);
+  }
+  // The advances known for a face (nullptr: none).
+  const TKnownAdvances* AdvancesOf(const std::string& File, int Index) const;
+  // Records a glyph's advance (at most kMaxAdvances in all); true when it was new.
+  bool AddAdvance(const std::string& File, int Index, std::uint64_t Key, int Advance);
+  // Records the state of a font file as it is when it is opened, to be written with the
+  // answers and advances taken from it (a state read from the file is kept).
+  void NoteFile(const std::string& File);
+  // Records the text library's own file (FreeType's), written with every file: the advances it
+  // gave are not used once it changed.
+  void NoteLibrary(const std::string& File);
+  // Sets the versions part of the key (before Load).
+  void SetVersions(std::string Versions) { versions_ = std::move(Versions); }
   // Records an answer found through fontconfig (after SetFingerprint).
   void Add(const std::string& Key, const TCachedMatch& Match);
-  // Drops every answer (one of them turned out not to hold).
+  // Drops every answer and advance (one of them turned out not to hold).
   void Forget();
   // The fingerprint of this process's set-up; answers loaded under another one are dropped.
   void SetFingerprint(TMatchFingerprint Fingerprint);
@@ -80,6 +104,7 @@ class TMatchCache {
   std::string Serialise() const;
 
   static constexpr std::size_t kMaxMatches = 512;
+  static constexpr std::size_t kMaxAdvances = 65536;
   static constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
 
  private:
@@ -91,6 +116,10 @@ class TMatchCache {
   bool loaded_ = false;  // the answers came from a file whose fingerprint held
   TMatchFingerprint fingerprint_;
   std::map<std::string, TCachedMatch> matches_;
+  std::map<std::pair<std::string, int>, TKnownAdvances> advances_;
+  std::size_t advanceCount_ = 0;
+  std::map<std::string, TPathState> files_;  // font files (and FreeType's) as noted or read
+  std::string library_;
 };
 
 }  // namespace lyth::text
