@@ -148,8 +148,24 @@ class TLexer {
     ++i_;
   }
 
+  // Moves past n bytes of the current line (none of them a line break).
+  void Skip(std::size_t n) {
+    i_ += n;
+    col_ += int(n);
+  }
+
   TToken Scan() {
-    while (!AtEnd() && (Cur() == ' ' || Cur() == '\t' || Cur() == '\r' || Cur() == '\n')) Advance();
+    for (; i_ < text_.size(); ++i_) {
+      const char c = text_[i_];
+      if (c == '\n') {
+        ++line_;
+        col_ = 1;
+      } else if (c == ' ' || c == '\t' || c == '\r') {
+        ++col_;
+      } else {
+        break;
+      }
+    }
     TToken t;
     t.Pos = Here();
     t.Offset = i_;
@@ -157,10 +173,10 @@ class TLexer {
     char c = Cur();
     if (IsIdentStart(c)) {
       t.Kind = TTok::Ident;
-      while (!AtEnd() && IsIdentChar(Cur())) {
-        t.Text += Cur();
-        Advance();
-      }
+      std::size_t end = i_ + 1;
+      while (end < text_.size() && IsIdentChar(text_[end])) ++end;
+      t.Text.assign(text_.data() + i_, end - i_);
+      Skip(end - i_);
       // Names are echoed by many messages: a longer one is refused here, with only its start.
       if (t.Text.size() > kMaxFormIdentifier)
         Fail(t.Pos, "identifier longer than " + std::to_string(kMaxFormIdentifier) +
@@ -232,12 +248,17 @@ class TLexer {
         const TTextPos open = Here();
         Advance();
         for (;;) {
+          // The characters up to the next quote or line end, at once.
+          std::size_t end = i_;
+          while (end < text_.size() && text_[end] != '\'' && text_[end] != '\n' &&
+                 text_[end] != '\r')
+            ++end;
+          t.Text.append(text_.data() + i_, end - i_);
+          Skip(end - i_);
           if (AtEnd() || Cur() == '\n' || Cur() == '\r') Fail(open, "unterminated string");
-          if (Cur() == '\'') {
-            Advance();
-            if (Cur() != '\'') break;
-          }
-          t.Text += Cur();
+          Advance();  // the quote
+          if (Cur() != '\'') break;
+          t.Text += '\'';  // a doubled quote stands for one
           Advance();
         }
       } else {
@@ -275,14 +296,15 @@ class TLexer {
   void ScanPicture(TToken& t) {
     t.Kind = TTok::Picture;
     const std::size_t close = text_.find('}', i_);
-    const std::size_t eol = text_.find_first_of("\r\n", i_);
-    if (close == std::string_view::npos || (eol != std::string_view::npos && eol < close))
+    const auto lineBreak = [](char c) { return c == '\n' || c == '\r'; };
+    if (close == std::string_view::npos ||
+        std::any_of(text_.begin() + i_, text_.begin() + close, lineBreak))
       Fail(t.Pos, "picture reference {@...} is not closed with '}' on its line");
     std::string_view path = text_.substr(i_ + 2, close - i_ - 2);
     while (!path.empty() && (path.front() == ' ' || path.front() == '\t')) path.remove_prefix(1);
     while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.remove_suffix(1);
     t.Text = std::string(path);
-    while (i_ <= close) Advance();
+    Skip(close + 1 - i_);  // the reference lies on one line
     t.End = i_;
   }
 
