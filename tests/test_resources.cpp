@@ -2,13 +2,16 @@
 // the resource table's lookup rules.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/PixelBudget.h"
 #include "lyth/platform/base/Types.h"
 #include "lyth/platform/graphics/Graphics.h"
 #include "lyth/platform/graphics/Resources.h"
@@ -134,6 +137,80 @@ TEST(BitmapResources, MissingBitmapRaisesNamingIt) {
   }
   // A form resource is not a bitmap.
   EXPECT_THROW(bmp.LoadFromResourceName(HInstance, "TESTFORM"), EResNotFound);
+}
+
+// Bitmaps loaded from one resource read the same pixels, decoded once, until one of them writes,
+// whichever way it writes: then it writes to a copy of its own. A bitmap assigned from one of
+// them reads them too. Each takes its share of the budget as when it decoded the bytes itself.
+TEST(EmbeddedResources, BitmapsOfOneResourceSharePixelsUntilTheyWrite) {
+  const TResource& r = RequireResource("BITMAP", "TESTRGB24");
+  TBitmap other;
+  other.SetSize(2, 3);
+  const std::vector<Byte> otherBytes = other.SaveToBytes();
+  TPixelBudget& budget = TPixelBudget::Instance();
+  const std::uint64_t used = budget.Used();
+  TBitmap direct;
+  direct.LoadFromBytes(r.Data, r.Size, "the resource's bytes");
+  const std::uint64_t each = budget.Used() - used;
+  ASSERT_GT(each, 0u);
+  const std::vector<Byte> picture = direct.SaveToBytes();
+  const auto pixels = [](const TBitmap& b) { return b.ScanLine(0); };
+  const struct {
+    const char* Name;
+    std::function<void(TBitmap&)> Write;
+  } writes[] = {
+      {"ScanLine", [](TBitmap& b) { b.ScanLine(1)[2] ^= 0xFF; }},
+      {"Pixels", [](TBitmap& b) { b.Pixels().Bits[0] ^= 0xFF; }},
+      {"Canvas",
+       [](TBitmap& b) {
+         b.Canvas()->Brush()->SetColor(RGB(1, 2, 3));
+         b.Canvas()->FillRect({0, 0, 1, 1});
+       }},
+      {"SetSize", [](TBitmap& b) { b.SetSize(b.Width() + 1, b.Height()); }},
+      {"SetPixelFormat", [](TBitmap& b) { b.SetPixelFormat(pf32bit); }},
+      {"Assign", [&](TBitmap& b) { b.Assign(&other); }},
+      {"LoadFromBytes",
+       [&](TBitmap& b) { b.LoadFromBytes(otherBytes.data(), otherBytes.size(), "other"); }},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.Name);
+    {
+      TBitmap a, b, c;
+      a.LoadFromResourceName(HInstance, "TESTRGB24");
+      b.LoadFromResourceName(HInstance, "testrgb24");
+      c.Assign(&a);
+      EXPECT_EQ(budget.Used(), used + 4 * each);
+      EXPECT_EQ(pixels(a), pixels(b));
+      EXPECT_EQ(pixels(a), pixels(c));
+      EXPECT_EQ(b.SaveToBytes(), picture);
+      w.Write(b);
+      EXPECT_NE(b.SaveToBytes(), picture);
+      EXPECT_EQ(a.SaveToBytes(), picture);
+      EXPECT_EQ(c.SaveToBytes(), picture);
+      EXPECT_NE(pixels(a), pixels(b));
+      w.Write(c);
+      EXPECT_EQ(a.SaveToBytes(), picture);
+      EXPECT_EQ(c.SaveToBytes(), b.SaveToBytes());
+    }
+    EXPECT_EQ(budget.Used(), used + each);
+  }
+  // Pixels of a bitmap's own are copied: a pointer taken from it before writes to it alone.
+  TBitmap own, copy;
+  own.SetSize(2, 2);
+  Byte* row = own.ScanLine(0);
+  copy.Assign(&own);
+  row[0] = 9;
+  EXPECT_EQ(pixels(copy)[0], 0);
+  // A palette picture shares its pixels and copies its palette; a missing one changes nothing.
+  TBitmap p1, p2;
+  p1.LoadFromResourceName(HInstance, "TESTPAL8");
+  p2.LoadFromResourceName(HInstance, "TestPal8");
+  EXPECT_EQ(p2.PixelFormat(), pf8bit);
+  EXPECT_EQ(pixels(p1), pixels(p2));
+  EXPECT_EQ(p1.Palette()[1].rgbRed, p2.Palette()[1].rgbRed);
+  EXPECT_EQ(p1.SaveToBytes(), p2.SaveToBytes());
+  EXPECT_THROW(p2.LoadFromResourceName(HInstance, "TESTNONE"), EResNotFound);
+  EXPECT_EQ(pixels(p1), pixels(p2));
 }
 
 }  // namespace

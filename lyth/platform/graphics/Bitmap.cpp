@@ -72,7 +72,7 @@ void TBitmap::SetChargedToOwner(bool Value) {
   if (Value) {
     charge_.Set(0, std::string());
   } else {
-    charge_.Set(bits_.size(), "a bitmap of " + DescribeBytes(bits_.size()));
+    charge_.Set(PixelBytes(), "a bitmap of " + DescribeBytes(PixelBytes()));
   }
   chargedToOwner_ = Value;
 }
@@ -81,9 +81,11 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format, bool clear)
   const std::ptrdiff_t stride = CheckedStride(width, height, format);
   const std::size_t bytes = static_cast<std::size_t>(stride) * height;
   Charge(bytes);  // a refused size leaves the bitmap as it was
-  bits_.resize(bytes);
-  if (bytes < bits_.capacity() / 2) bits_.shrink_to_fit();
-  if (clear && bytes) std::memset(bits_.data(), 0, bytes);
+  // Pixels shared with another bitmap are left to it: the new ones are made apart.
+  if (!bits_ || bits_.use_count() > 1) bits_ = std::make_shared<TPixelData>();
+  bits_->resize(bytes);
+  if (bytes < bits_->capacity() / 2) bits_->shrink_to_fit();
+  if (clear && bytes) std::memset(bits_->data(), 0, bytes);
   width_ = width;
   height_ = height;
   stride_ = stride;
@@ -102,19 +104,26 @@ void TBitmap::Allocate(int Width, int Height) {
   Changed();
 }
 
+Byte* TBitmap::MutableData() {
+  if (bits_ && bits_.use_count() > 1) bits_ = std::make_shared<TPixelData>(*bits_);
+  return Data();
+}
+
 Byte* TBitmap::ScanLine(int Row) {
   if (Row < 0 || Row >= height_)
     throw EInvalidGraphic("scan line index " + std::to_string(Row) + " out of range");
-  return bits_.data() + Row * stride_;
+  return MutableData() + Row * stride_;
 }
 
 const Byte* TBitmap::ScanLine(int Row) const {
-  return const_cast<TBitmap*>(this)->ScanLine(Row);
+  if (Row < 0 || Row >= height_)
+    throw EInvalidGraphic("scan line index " + std::to_string(Row) + " out of range");
+  return Data() + Row * stride_;
 }
 
 TPixelView TBitmap::Pixels() {
-  if (format_ == pf8bit || bits_.empty()) return {nullptr, width_, height_, stride_, 3};
-  return {bits_.data(), width_, height_, stride_, BytesPerPixel()};
+  if (format_ == pf8bit || PixelBytes() == 0) return {nullptr, width_, height_, stride_, 3};
+  return {MutableData(), width_, height_, stride_, BytesPerPixel()};
 }
 
 std::array<TRGBQuad, 256>& TBitmap::Palette() {
@@ -141,12 +150,22 @@ void TBitmap::Assign(const TPersistent* Source) {
   auto* b = dynamic_cast<const TBitmap*>(Source);
   if (!b) return TPersistent::Assign(Source);
   if (b == this) return;
-  Charge(b->bits_.size());
+  Charge(b->PixelBytes());
   width_ = b->width_;
   height_ = b->height_;
   format_ = b->format_;
   stride_ = b->stride_;
-  bits_ = b->bits_;
+  // Pixels that are shared already are written by none of their holders (each makes a copy of
+  // its own first), so this bitmap may share them too. Pixels of Source's own are copied: they
+  // may be written through a pointer taken from Source before.
+  if (!b->bits_)
+    bits_.reset();
+  else if (b->bits_.use_count() > 1)
+    bits_ = b->bits_;
+  else if (bits_ && bits_.use_count() == 1)
+    *bits_ = *b->bits_;
+  else
+    bits_ = std::make_shared<TPixelData>(*b->bits_);
   if (b->palette_)
     Palette() = *b->palette_;
   else
@@ -202,7 +221,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
     std::map<std::uint32_t, Byte> index;
     bool exact = true;
     for (int y = 0; y < height_ && exact; ++y) {
-      const Byte* s = old.data() + y * oldStride;
+      const Byte* s = old->data() + y * oldStride;
       for (int x = 0; x < width_; ++x, s += oldBpp) {
         std::uint32_t key = s[0] | (s[1] << 8) | (s[2] << 16);
         if (index.count(key)) continue;
@@ -224,8 +243,8 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
       Palette() = CubePalette();
     }
     for (int y = 0; y < height_; ++y) {
-      const Byte* s = old.data() + y * oldStride;
-      Byte* d = bits_.data() + y * stride_;
+      const Byte* s = old->data() + y * oldStride;
+      Byte* d = bits_->data() + y * stride_;
       for (int x = 0; x < width_; ++x, s += oldBpp) {
         if (exact)
           d[x] = index[s[0] | (s[1] << 8) | (s[2] << 16)];
@@ -236,8 +255,8 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
   } else {
     const int newBpp = BytesPerPixel();
     for (int y = 0; y < height_; ++y) {
-      const Byte* s = old.data() + y * oldStride;
-      Byte* d = bits_.data() + y * stride_;
+      const Byte* s = old->data() + y * oldStride;
+      Byte* d = bits_->data() + y * stride_;
       for (int x = 0; x < width_; ++x, d += newBpp) {
         if (oldFormat == pf8bit) {
           const TRGBQuad& q = Palette()[s[x]];
@@ -259,20 +278,20 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
 void TBitmap::LoadFromBytes(const Byte* Data, std::size_t Size, const std::string& SourceName) {
   // The rows are decoded straight into pixels of their own, held against the budget beside the
   // old ones until they replace them; a refused or broken picture leaves the bitmap as it was.
-  decltype(bits_) bits;
+  auto bits = std::make_shared<TPixelData>();
   TPixelCharge pending;
   const TDecodedBmp d = DecodeBmp(Data, Size, SourceName, [&](std::size_t Bytes) {
     if (!chargedToOwner_) pending.Set(Bytes, "a bitmap of " + DescribeBytes(Bytes));
-    bits.resize(Bytes);
-    return bits.data();
+    bits->resize(Bytes);
+    return bits->data();
   });
   pending.Set(0, std::string());
-  Charge(bits.size());  // fits: the pending share was at least the growth
+  Charge(bits->size());  // fits: the pending share was at least the growth
   width_ = d.Width;
   height_ = d.Height;
   format_ = d.Format;
   stride_ = RowStrideOf(d.Width, d.Format);
-  bits_.swap(bits);
+  bits_ = std::move(bits);
   if (d.Format == pf8bit)
     Palette() = d.Palette;
   else
@@ -280,8 +299,28 @@ void TBitmap::LoadFromBytes(const Byte* Data, std::size_t Size, const std::strin
   Changed();
 }
 
+void TBitmap::AssignShared(const TBitmap& Source) {
+  if (&Source == this) return;
+  // Held against the budget beside the old pixels until they are replaced, as a load is.
+  const std::size_t bytes = Source.PixelBytes();
+  TPixelCharge pending;
+  if (!chargedToOwner_) pending.Set(bytes, "a bitmap of " + DescribeBytes(bytes));
+  pending.Set(0, std::string());
+  Charge(bytes);
+  width_ = Source.width_;
+  height_ = Source.height_;
+  format_ = Source.format_;
+  stride_ = Source.stride_;
+  bits_ = Source.bits_;
+  if (Source.palette_)
+    Palette() = *Source.palette_;
+  else
+    palette_.reset();
+  Changed();
+}
+
 std::vector<Byte> TBitmap::SaveToBytes() const {
-  return EncodeBmp(width_, height_, format_, Palette(), bits_.data());
+  return EncodeBmp(width_, height_, format_, Palette(), Data());
 }
 
 void TBitmap::LoadFromFile(const std::string& FileName) {
@@ -301,7 +340,17 @@ void TBitmap::SaveToFile(const std::string& FileName) const {
 
 void TBitmap::LoadFromResourceName(HINSTANCE, const std::string& ResName) {
   const TResource& r = RequireResource("BITMAP", ResName);
-  LoadFromBytes(r.Data, r.Size, "resource " + ResName);
+  // Decoded once; every bitmap loaded from the same bytes reads the same pixels until it writes.
+  std::unique_ptr<TBitmap>& decoded = DecodedBitmapOf(r);
+  if (!decoded) {
+    // Decoded with its share of the budget beside this bitmap's pixels, as this bitmap would
+    // decode it, then charged to nobody: each bitmap loaded from it takes its own share.
+    auto picture = std::make_unique<TBitmap>();
+    picture->LoadFromBytes(r.Data, r.Size, "resource " + ResName);
+    picture->SetChargedToOwner(true);
+    decoded = std::move(picture);
+  }
+  AssignShared(*decoded);
 }
 
 }  // namespace lyth

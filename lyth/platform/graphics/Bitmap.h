@@ -109,6 +109,13 @@ class TBitmap : public TPersistent {
   /// A bitmap resource of the program; names match regardless of case. EResNotFound otherwise.
   void LoadFromResourceName(HINSTANCE Instance, const std::string& ResName);
 
+  /// As Assign (OnChange included), but the pixels are not copied: both bitmaps read the same ones
+  /// until either is written to, which then writes to a copy of its own. The bitmap's share of the
+  /// pixel budget is taken as by a load of the same picture (beside the old pixels until they go).
+  /// Meant for a holder of decoded pictures that never writes to its own (Source): a pointer into
+  /// Source's pixels taken before (ScanLine, Pixels) must not be written through afterwards.
+  void AssignShared(const TBitmap& Source);
+
   /// Raised after each resize, load, assignment and format change, with the bitmap as sender.
   TNotifyEvent OnChange;
 
@@ -142,7 +149,14 @@ class TBitmap : public TPersistent {
   int height_ = 0;
   TPixelFormat format_ = pf24bit;
   std::ptrdiff_t stride_ = 0;
-  std::vector<Byte, TNoInitAllocator<Byte>> bits_;
+  using TPixelData = std::vector<Byte, TNoInitAllocator<Byte>>;
+  /// The pixels (nullptr: none yet); shared with other bitmaps after AssignShared until written.
+  std::shared_ptr<TPixelData> bits_;
+  std::size_t PixelBytes() const { return bits_ ? bits_->size() : 0; }
+  /// The pixels to read.
+  Byte* Data() const { return bits_ ? bits_->data() : nullptr; }
+  /// The pixels to write: a copy of its own first when they are shared.
+  Byte* MutableData();
   /// Made on first use: most bitmaps never have a palette.
   mutable std::unique_ptr<std::array<TRGBQuad, 256>> palette_;
   std::unique_ptr<DC> dc_;

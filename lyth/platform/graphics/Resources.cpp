@@ -5,10 +5,12 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/base/Platform.h"
 #include "lyth/platform/base/Types.h"
+#include "lyth/platform/graphics/Bitmap.h"
 
 namespace lyth {
 namespace {
@@ -29,7 +31,11 @@ std::string Key(std::string_view Type, std::string_view Name) {
   return key;
 }
 
-using TTable = std::map<std::string, TEntry>;
+struct TTable {
+  std::map<std::string, TEntry> Entries;
+  // The pictures decoded from resource bytes, by the bytes' address and size.
+  std::map<std::pair<const unsigned char*, std::size_t>, std::unique_ptr<TBitmap>> Decoded;
+};
 
 TTable& Table() {
   return TPlatform::Instance().Resources.Get<TTable>([] { return new TTable; });
@@ -42,7 +48,7 @@ void RegisterResource(const TResource& Resource) {
   const std::string name = Resource.Name ? Resource.Name : "";
   // A second resource of the same type and name replaces the first. Map nodes never move, so
   // the entry's strings (which Resource.Name and .Type point into) stay where they are.
-  TEntry& entry = Table()[Key(type, name)];
+  TEntry& entry = Table().Entries[Key(type, name)];
   entry.Type = type;
   entry.Name = name;
   entry.Resource = Resource;
@@ -51,7 +57,7 @@ void RegisterResource(const TResource& Resource) {
 }
 
 const TResource* FindResource(std::string_view Type, std::string_view Name) {
-  const auto& table = Table();
+  const auto& table = Table().Entries;
   const auto it = table.find(Key(Type, Name));
   return it == table.end() ? nullptr : &it->second.Resource;
 }
@@ -60,6 +66,10 @@ const TResource& RequireResource(std::string_view Type, std::string_view Name) {
   if (const TResource* r = FindResource(Type, Name)) return *r;
   throw EResNotFound("resource \"" + std::string(Name) + "\" (" + std::string(Type) +
                      ") not found");
+}
+
+std::unique_ptr<TBitmap>& DecodedBitmapOf(const TResource& Resource) {
+  return Table().Decoded[{Resource.Data, Resource.Size}];
 }
 
 }  // namespace lyth

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "lyth/platform/base/Errors.h"
 
 namespace lyth {
+
+class TBitmap;
 
 /// A picture a FORM resource names (`{@path}`), embedded beside its text: the form syntax's
 /// binary data of the file (its length in 4 bytes, little-endian, then its bytes).
@@ -42,5 +45,8 @@ void RegisterResource(const TResource& Resource);
 const TResource* FindResource(std::string_view Type, std::string_view Name);
 /// Like FindResource, but raises EResNotFound naming the resource.
 const TResource& RequireResource(std::string_view Type, std::string_view Name);
+/// The picture decoded from a resource's bytes, kept beside the table for every later load of
+/// the same bytes (TBitmap::LoadFromResourceName); empty until the first load made it.
+std::unique_ptr<TBitmap>& DecodedBitmapOf(const TResource& Resource);
 
 }  // namespace lyth
