@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "lyth/controls/LythCheckBox.h"
 #include "lyth/controls/LythPanel.h"
 #include "lyth/platform/base/Limits.h"
 #include "lyth/platform/base/PixelBudget.h"
@@ -153,6 +155,92 @@ TEST_F(PixelBudget, AFormOfManyLargeControlsEndsAtTheFirstThatDoesNotFit) {
     EXPECT_EQ(TPixelBudget::Instance().Used(), used);
   }
   std::filesystem::remove_all(dir);
+}
+
+// The data of one picture file is decoded once for the whole form, and the bitmaps that read it
+// share its pixels until they write; each bitmap still takes its share of the budget as when it
+// decoded the data itself. A reader that gives every reference a copy of its own (nothing to
+// share) and one that gives every reference to a file the same data make forms that hold the same
+// budget, end at the same place under every limit, and give all of it back.
+TEST_F(PixelBudget, PicturesSharedAmongTheBitmapsOfAFormAreChargedToEach) {
+  RegisterLythCheckBox();
+  TBitmap picture;
+  picture.SetSize(18, 18);
+  picture.ScanLine(3)[5] = 200;
+  std::map<std::string, std::shared_ptr<const std::vector<Byte>>> files;
+  for (const char* name : {"rgb", "alpha"}) {
+    std::vector<Byte> bmp = picture.SaveToBytes();
+    const std::size_t n = bmp.size();
+    bmp.insert(bmp.begin(), {Byte(n), Byte(n >> 8), Byte(n >> 16), Byte(n >> 24)});
+    files[name] = std::make_shared<const std::vector<Byte>>(bmp);
+    picture.SetSize(16, 18);
+  }
+  const TFormPictureReader same = [&](const TFormPictureRef& Ref) { return files.at(Ref.Path); };
+  const TFormPictureReader copies = [&](const TFormPictureRef& Ref) {
+    return std::make_shared<const std::vector<Byte>>(*files.at(Ref.Path));
+  };
+  std::string text = "object F: TForm\n";
+  for (int i = 0; i < 6; ++i)
+    text += "  object C" + std::to_string(i) +
+            ": TLythCheckBox\n"
+            "    CheckedMap.RGBMap.Data = {@rgb}\n"
+            "    CheckedMap.AlphaMap.Data = {@alpha}\n"
+            "    UncheckedMap.RGBMap.Data = {@rgb}\n"
+            "    UncheckedMap.AlphaMap.Data = {@alpha}\n"
+            "  end\n";
+  text += "end\n";
+  const auto read = [&](TForm* Form, const TFormPictureReader& Reader, const std::string& Text) {
+    TFormReadOptions options;
+    options.PictureReader = &Reader;
+    ReadForm(Form, Text, "f.lfm", options);
+  };
+  const std::uint64_t used = TPixelBudget::Instance().Used();
+  const auto map = [](TForm* Form, int I) {
+    return static_cast<TLythCheckBox*>(Form->Components(I))->CheckedMap()->RGBMap();
+  };
+  const auto first = [](const TBitmap* B) { return B->ScanLine(0); };
+  TForm* shared = nullptr;
+  TForm* own = nullptr;
+  Application->CreateForm(shared);
+  Application->CreateForm(own);
+  const std::uint64_t forms = TPixelBudget::Instance().Used();
+  read(shared, same, text);
+  const std::uint64_t held = TPixelBudget::Instance().Used() - forms;
+  read(own, copies, "object G" + text.substr(8));  // another name, the same lines
+  EXPECT_EQ(TPixelBudget::Instance().Used() - forms, 2 * held);
+  EXPECT_EQ(first(map(shared, 0)), first(map(shared, 5)));
+  EXPECT_NE(first(map(own, 0)), first(map(own, 5)));
+  EXPECT_EQ(map(shared, 5)->SaveToBytes(), map(own, 5)->SaveToBytes());
+  // A write goes to a copy of the writer's own.
+  map(shared, 0)->ScanLine(3)[5] = 7;
+  EXPECT_EQ(map(shared, 5)->ScanLine(3)[5], 200);
+  EXPECT_EQ(map(shared, 0)->ScanLine(3)[5], 7);
+  EXPECT_EQ(TPixelBudget::Instance().Used() - forms, 2 * held);
+  Application->Reset();
+  EXPECT_EQ(TPixelBudget::Instance().Used(), used);
+  // Under every limit both end alike: the same message at the same place, or both read.
+  int failed = 0;
+  for (std::uint64_t spare = 0; spare <= held + 1000; spare += 257) {
+    SCOPED_TRACE(spare);
+    std::string outcome[2];
+    for (int k = 0; k < 2; ++k) {
+      TForm* form = nullptr;
+      Application->CreateForm(form);
+      const TBudgetScope scope(spare);
+      try {
+        read(form, k ? copies : same, text);
+        outcome[k] = "read, holding " + std::to_string(TPixelBudget::Instance().Used());
+      } catch (const EFormError& e) {
+        outcome[k] = e.what();
+        failed += k;
+        EXPECT_EQ(form->ComponentCount(), 0);
+      }
+      Application->Reset();
+      EXPECT_EQ(TPixelBudget::Instance().Used(), used);
+    }
+    EXPECT_EQ(outcome[0], outcome[1]);
+  }
+  EXPECT_GT(failed, 10);
 }
 
 // A panel holds its surface and its face, and while it rebuilds the face a few rows of the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -14,6 +15,7 @@
 #include "lyth/platform/base/Quoted.h"
 #include "lyth/platform/base/SameText.h"
 #include "lyth/platform/components/FormPictures.h"
+#include "lyth/platform/graphics/Bitmap.h"
 #include "lyth/platform/graphics/Resources.h"
 #include "lyth/platform/text/FontEngine.h"
 #include "lyth/platform/text/Utf8.h"
@@ -545,6 +547,12 @@ class TLoader final : public TFormFixups, public TFormEvents {
     fixups_.push_back({Value, Where(), Type, std::move(Assign), nullptr, {}});
   }
 
+  // The pictures decoded from the form's picture files, one for each file.
+  std::unique_ptr<TBitmap>* DecodedPicture(const TFormValue& Value) override {
+    if (!Value.File) return nullptr;
+    return &pictures_[Value.File.get()];
+  }
+
   void AddEvent(const TFormValue& Value, std::type_index Type,
                 std::function<void(const std::any&)> Assign) override {
     if (Value.Kind != TFormValue::vaIdent) throw EPropertyError("event method name expected");
@@ -753,6 +761,7 @@ class TLoader final : public TFormFixups, public TFormEvents {
   std::vector<const TPropInfo*> infos_;
   std::vector<std::pair<const std::type_info*, const TClassInfo*>> classes_;
   std::vector<const TFieldInfo*> fields_;  // the root class's
+  std::map<const std::vector<Byte>*, std::unique_ptr<TBitmap>> pictures_;
 };
 
 // The fonts the property lines name ("Font.Name", "Caption.Font.Style" ...), in text order, each

@@ -18,6 +18,22 @@ void LoadBitmapData(TBitmap& Bitmap, std::span<const Byte> Data) {
   Bitmap.LoadFromBytes(Data.data() + 4, length, "bitmap data of the form");
 }
 
+// The data of a picture file is decoded once for the whole form: the first bitmap to read it
+// decodes it into a picture the reader keeps, which is then charged to nobody, and every bitmap
+// reads that picture's pixels until it writes to them. Each bitmap takes its share of the budget,
+// and a broken picture raises, as when each decoded the data itself.
+void ReadBitmapData(TBitmap& Bitmap, const TFormValue& Value, TFormFixups& Fixups) {
+  std::unique_ptr<TBitmap>* decoded = Fixups.DecodedPicture(Value);
+  if (!decoded) return LoadBitmapData(Bitmap, detail::ReadBinary(Value));
+  if (!*decoded) {
+    auto picture = std::make_unique<TBitmap>();
+    LoadBitmapData(*picture, detail::ReadBinary(Value));
+    picture->SetChargedToOwner(true);
+    *decoded = std::move(picture);
+  }
+  Bitmap.AssignShared(**decoded);
+}
+
 }  // namespace
 
 void RegisterGraphicsClasses() {
@@ -41,7 +57,7 @@ void RegisterGraphicsClasses() {
       .Property("Color", &TPen::Color, &TPen::SetColor, ColorIdents())
       .Property("Style", &TPen::Style, &TPen::SetStyle)
       .Property("Width", &TPen::Width, &TPen::SetWidth);
-  RegisterClass<TBitmap, TPersistent>("TBitmap").Binary("Data", &LoadBitmapData);
+  RegisterClass<TBitmap, TPersistent>("TBitmap").Binary("Data", &ReadBitmapData);
 }
 
 }  // namespace lyth

@@ -161,6 +161,12 @@ std::string TEnumInfo::NameOf(int Value) const {
   return {};
 }
 
+// --- form values ----------------------------------------------------------------------------
+
+std::unique_ptr<TBitmap>* TFormFixups::DecodedPicture(const TFormValue& /*Value*/) {
+  return nullptr;
+}
+
 // --- classes --------------------------------------------------------------------------------
 
 const TClassInfo* TClassInfo::Parent() const {

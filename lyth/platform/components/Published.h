@@ -35,6 +35,8 @@
 namespace lyth {
 
 /// A place in a form text, 1-based.
+class TBitmap;
+
 struct TTextPos {
   int Line = 0;    ///< the line, from 1 (0: no place)
   int Column = 0;  ///< the column in bytes, from 1
@@ -87,6 +89,10 @@ class TFormFixups {
   /// std::any for nil.
   virtual void AddEvent(const TFormValue& Value, std::type_index Type,
                         std::function<void(const std::any&)> Assign) = 0;
+  /// Where the picture decoded from a picture file's data (Value.File) is kept for every later
+  /// value of the same file while the form is read, empty until the first made it; nullptr for
+  /// data the text holds itself, and where nothing is kept.
+  virtual std::unique_ptr<TBitmap>* DecodedPicture(const TFormValue& Value);
 };
 
 /// Identifiers an integer property accepts besides numbers.
@@ -539,15 +545,19 @@ class TClassBuilder {
     AddValue<V>(std::move(Name), store, load, &Idents);
     return *this;
   }
-  /// Binary data ({...} in the form text) handed to Load(T&, std::span<const Byte>).
+  /// Binary data ({...} in the form text) handed to Load(T&, std::span<const Byte>), or to
+  /// Load(T&, const TFormValue&, TFormFixups&) as it is.
   template <typename F>
   TClassBuilder& Binary(std::string Name, F Load) {
     TPropInfo prop;
     prop.Name = std::move(Name);
     prop.Kind = TPropKind::Binary;
     prop.TypeName = [] { return std::string("binary data"); };
-    prop.Write = [Load](TObject& object, const TFormValue& value, TFormFixups&) {
-      Load(static_cast<T&>(object), detail::ReadBinary(value));
+    prop.Write = [Load](TObject& object, const TFormValue& value, TFormFixups& fixups) {
+      if constexpr (std::is_invocable_v<F, T&, const TFormValue&, TFormFixups&>)
+        Load(static_cast<T&>(object), value, fixups);
+      else
+        Load(static_cast<T&>(object), detail::ReadBinary(value));
     };
     info_->AddProperty(std::move(prop));
     return *this;
