@@ -373,6 +373,10 @@ TEST_P(X11Surface, ServerShowsTheSurface) {
   const Window id = Id(w);
   EXPECT_GT(client.SurfaceCalls, 0);
   EXPECT_EQ(Diff(ServerPixels(id, all), client.Pixels(all)), "");
+  // Once the backend has waited for events, presents go through the shared image.
+  EXPECT_FALSE(backend_->PresentsThroughSharedImage(w));
+  backend_->DispatchEvents(1);
+  EXPECT_EQ(backend_->PresentsThroughSharedImage(w), GetParam().Shm);
 
   // A window over it goes away: the uncovered pixels come back from the surface alone (the
   // window has no background, so unanswered they would keep the other window's white).
@@ -449,6 +453,29 @@ TEST_P(X11Surface, AWholePresentAfterTheMappingAnswersTheMappingsExpose) {
   Settle();
   EXPECT_GT(client.SurfaceCalls, calls);
   EXPECT_EQ(Diff(ServerPixels(id, all), client.Pixels(all)), "");
+
+  // Through the shared image once the backend waited; resized, the window presents in bands
+  // again (the shared image of the old size is gone) until the next wait makes a new one.
+  backend_->DispatchEvents(1);
+  EXPECT_EQ(backend_->PresentsThroughSharedImage(w), GetParam().Shm);
+  client.Fill(12);
+  w.Present(all);
+  XSync(backend_->XDisplay(), False);
+  EXPECT_EQ(Diff(ServerPixels(id, all), client.Pixels(all)), "");
+  w.SetBounds(Rect(30, 40, 140, 120));
+  Settle();
+  client.Fill(13);
+  const TRect smaller = Rect(0, 0, 110, 80);
+  w.Present(smaller);
+  XSync(backend_->XDisplay(), False);
+  EXPECT_FALSE(backend_->PresentsThroughSharedImage(w));
+  EXPECT_EQ(Diff(ServerPixels(id, smaller), client.Pixels(smaller)), "");
+  backend_->DispatchEvents(1);
+  EXPECT_EQ(backend_->PresentsThroughSharedImage(w), GetParam().Shm);
+  client.Fill(14);
+  w.Present(smaller);
+  XSync(backend_->XDisplay(), False);
+  EXPECT_EQ(Diff(ServerPixels(id, smaller), client.Pixels(smaller)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, X11Surface,

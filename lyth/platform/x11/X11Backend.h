@@ -32,6 +32,11 @@ class TX11Backend : public TBackend {
   virtual unsigned long XWindowOf(TNativeWindow& Window) = 0;
   /// Whether presenting goes through MIT-SHM.
   virtual bool UsesShm() = 0;
+  /// Whether a window's presents go through its shared image (MIT-SHM) yet: a window gets it
+  /// the first time the backend waits for events after the window was shown (its first frame
+  /// goes to the server in bands of rows, without waiting for the segment to be made and
+  /// attached).
+  virtual bool PresentsThroughSharedImage(TNativeWindow& Window) = 0;
   /// Makes RunMoveLoop use its own loop even when the window manager offers _NET_WM_MOVERESIZE.
   virtual void SetOwnMoveLoop(bool Own) = 0;
   /// Called by a move loop each time it has handled every event it has and is about to wait;

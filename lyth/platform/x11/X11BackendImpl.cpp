@@ -120,6 +120,11 @@ unsigned long TX11BackendImpl::XWindowOf(TNativeWindow& Window) {
   return w ? w->Id() : 0;
 }
 
+bool TX11BackendImpl::PresentsThroughSharedImage(TNativeWindow& Window) {
+  auto* w = dynamic_cast<TX11Window*>(&Window);
+  return w && w->PresentsShared();
+}
+
 void TX11BackendImpl::Add(TX11Window* w) {
   windows_[w->Id()] = w;
 }
@@ -162,7 +167,10 @@ void TX11BackendImpl::Wait(int TimeoutMs) {
 bool TX11BackendImpl::DispatchEvents(int TimeoutMs) {
   if (XPending(display_) == 0) {
     if (TimeoutMs == 0) return false;
-    Wait(TimeoutMs);
+    // The program is idle: the shown windows make their shared images now, after their first
+    // frame went out.
+    for (auto& [id, w] : windows_) w->PrepareSharedImage();
+    if (XPending(display_) == 0) Wait(TimeoutMs);
   }
   bool delivered = false;
   // What is queued now and what arrives while handling it; a steady stream of new input does

@@ -56,6 +56,7 @@ class TX11BackendImpl final : public TX11Backend {
   Display* XDisplay() override { return display_; }
   unsigned long XWindowOf(TNativeWindow& Window) override;
   bool UsesShm() override { return shm_; }
+  bool PresentsThroughSharedImage(TNativeWindow& Window) override;
   void SetOwnMoveLoop(bool Own) override { ownMoveLoop_ = Own; }
   void SetMoveLoopHook(std::function<void(int Step)> Hook) override { hook_ = std::move(Hook); }
 

@@ -32,6 +32,9 @@ constexpr int kMadvPopulateWrite = MADV_POPULATE_WRITE;
 #else
 constexpr int kMadvPopulateWrite = 23;  // Linux's value, for older C library headers
 #endif
+// The rows of the plain image a window presents through until it has a shared one: 64 rows of
+// a 375-pixel window are 96 KB, which stay in the caches from one band to the next.
+constexpr int kBandRows = 64;
 constexpr long kMwmHintsDecorations = 1L << 1;
 constexpr long kMwmDecorAll = 1L << 0;
 constexpr long kNetWmStateRemove = 0;
@@ -257,8 +260,7 @@ void TX11Window::SetIcon(const TIcon& Icon) {
 }
 
 void TX11Window::FreeImage() {
-  if (!image_) return;
-  if (shmImage_) {
+  if (image_) {
     WaitImage();
     XShmDetach(display_, &shm_);
     XSync(display_, False);
@@ -267,14 +269,20 @@ void TX11Window::FreeImage() {
 }
 
 void TX11Window::DropImage() {
-  if (!image_) return;
-  if (shmImage_) {
+  if (image_) {
     shmdt(shm_.shmaddr);
     image_->data = nullptr;
+    XDestroyImage(image_);
+    image_ = nullptr;
   }
-  XDestroyImage(image_);
-  image_ = nullptr;
-  shmImage_ = false;
+  shmBusy_ = false;
+  DropBand();
+}
+
+void TX11Window::DropBand() {
+  if (!band_) return;
+  XDestroyImage(band_);  // frees the rows too
+  band_ = nullptr;
 }
 
 // The server may still read a shared image that was put: wait before writing into it again.
@@ -284,52 +292,61 @@ void TX11Window::WaitImage() {
   shmBusy_ = false;
 }
 
-bool TX11Window::EnsureImage(int width, int height) {
+bool TX11Window::EnsureSharedImage(int width, int height) {
   if (image_ && image_->width == width && image_->height == height) return true;
   FreeImage();
-  if (backend_.Shm()) {
-    image_ = XShmCreateImage(display_, backend_.Vis(), unsigned(backend_.Depth()), ZPixmap, nullptr,
-                             &shm_, unsigned(width), unsigned(height));
-    if (image_) {
-      shm_.shmid = shmget(IPC_PRIVATE, std::size_t(image_->bytes_per_line) * std::size_t(height),
-                          IPC_CREAT | 0600);
-      void* address = shm_.shmid >= 0 ? shmat(shm_.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
-      bool attached = false;
-      if (address != reinterpret_cast<void*>(-1)) {
-        // The segment's pages made at once rather than one fault at a time while the first
-        // present fills them (kernels before 5.14 refuse, and the faults do it as before).
-        madvise(address, std::size_t(image_->bytes_per_line) * std::size_t(height),
-                kMadvPopulateWrite);
-        shm_.shmaddr = image_->data = static_cast<char*>(address);
-        shm_.readOnly = False;
-        TErrorTrap trap(display_);
-        XShmAttach(display_, &shm_);
-        attached = !trap.Failed();
-        if (!attached) shmdt(address);
-      }
-      // Marked for removal now: the segment goes away once both sides have detached.
-      if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
-      if (attached) {
-        shmImage_ = true;
-        return true;
-      }
-      image_->data = nullptr;
-      XDestroyImage(image_);
-      image_ = nullptr;
+  if (!backend_.Shm()) return false;
+  image_ = XShmCreateImage(display_, backend_.Vis(), unsigned(backend_.Depth()), ZPixmap, nullptr,
+                           &shm_, unsigned(width), unsigned(height));
+  if (image_) {
+    const std::size_t size = std::size_t(image_->bytes_per_line) * std::size_t(height);
+    shm_.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    void* address = shm_.shmid >= 0 ? shmat(shm_.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+    bool attached = false;
+    if (address != reinterpret_cast<void*>(-1)) {
+      // The segment's pages made at once rather than one fault at a time while a present fills
+      // them (kernels before 5.14 refuse, and the faults do it as before).
+      madvise(address, size, kMadvPopulateWrite);
+      shm_.shmaddr = image_->data = static_cast<char*>(address);
+      shm_.readOnly = False;
+      TErrorTrap trap(display_);
+      XShmAttach(display_, &shm_);
+      attached = !trap.Failed();
+      if (!attached) shmdt(address);
     }
-    backend_.DisableShm();
-  }
-  image_ = XCreateImage(display_, backend_.Vis(), unsigned(backend_.Depth()), ZPixmap, 0, nullptr,
-                        unsigned(width), unsigned(height), 32, 0);
-  if (!image_) return false;
-  image_->data =
-      static_cast<char*>(std::calloc(std::size_t(image_->bytes_per_line) * std::size_t(height), 1));
-  if (!image_->data) {
+    // Marked for removal now: the segment goes away once both sides have detached.
+    if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
+    if (attached) {
+      DropBand();
+      return true;
+    }
+    image_->data = nullptr;
     XDestroyImage(image_);
     image_ = nullptr;
+  }
+  backend_.DisableShm();
+  return false;
+}
+
+bool TX11Window::EnsureBand(int width) {
+  if (band_ && band_->width == width) return true;
+  DropBand();
+  band_ = XCreateImage(display_, backend_.Vis(), unsigned(backend_.Depth()), ZPixmap, 0, nullptr,
+                       unsigned(width), unsigned(kBandRows), 32, 0);
+  if (!band_) return false;
+  band_->data = static_cast<char*>(
+      std::calloc(std::size_t(band_->bytes_per_line) * std::size_t(kBandRows), 1));
+  if (!band_->data) {
+    XDestroyImage(band_);
+    band_ = nullptr;
     return false;
   }
   return true;
+}
+
+void TX11Window::PrepareSharedImage() {
+  if (!Live() || !mapped_ || image_ || !backend_.Shm()) return;
+  EnsureSharedImage(bounds_.Width(), bounds_.Height());
 }
 
 void TX11Window::Present(const TRect& Area) {
@@ -340,23 +357,34 @@ void TX11Window::Present(const TRect& Area) {
   const TRect area = IntersectRect(Area, {0, 0, std::min(surface.Width, bounds_.Width()),
                                           std::min(surface.Height, bounds_.Height())});
   if (area.IsEmpty()) return;
-  if (!EnsureImage(bounds_.Width(), bounds_.Height())) return;
+  // A shared image of another size (the window was resized) goes; the next wait makes one again.
+  if (image_ && (image_->width != bounds_.Width() || image_->height != bounds_.Height()))
+    FreeImage();
+  if (!image_ && !EnsureBand(bounds_.Width())) return;
   // Every pixel of the window (as far as the surface reaches) is in this present: an Expose
-  // the server sent before it processed the put is answered by it.
+  // the server sent before it processed the first put is answered by it.
   const bool whole = area == IntersectRect({0, 0, bounds_.Width(), bounds_.Height()},
                                            {0, 0, surface.Width, surface.Height});
-  WaitImage();
-  PackPixels(surface, area.Left, area.Top, area.Width(), area.Height(), backend_.Layout(),
-             {reinterpret_cast<std::uint8_t*>(image_->data), image_->bytes_per_line}, area.Left,
-             area.Top);
   if (whole) wholeShownSerial_ = NextRequest(display_);
-  if (shmImage_) {
+  if (image_) {
+    WaitImage();
+    PackPixels(surface, area.Left, area.Top, area.Width(), area.Height(), backend_.Layout(),
+               {reinterpret_cast<std::uint8_t*>(image_->data), image_->bytes_per_line}, area.Left,
+               area.Top);
     XShmPutImage(display_, id_, backend_.Gc(), image_, area.Left, area.Top, area.Left, area.Top,
                  unsigned(area.Width()), unsigned(area.Height()), False);
     shmBusy_ = true;
   } else {
-    XPutImage(display_, id_, backend_.Gc(), image_, area.Left, area.Top, area.Left, area.Top,
-              unsigned(area.Width()), unsigned(area.Height()));
+    // Band by band: each put copies the band into the request, so the band is free again at
+    // once and nothing waits for the server.
+    for (int top = area.Top; top < area.Bottom; top += kBandRows) {
+      const int rows = std::min(kBandRows, area.Bottom - top);
+      PackPixels(surface, area.Left, top, area.Width(), rows, backend_.Layout(),
+                 {reinterpret_cast<std::uint8_t*>(band_->data), band_->bytes_per_line}, area.Left,
+                 0);
+      XPutImage(display_, id_, backend_.Gc(), band_, area.Left, 0, area.Left, top,
+                unsigned(area.Width()), unsigned(rows));
+    }
   }
   XFlush(display_);
 }

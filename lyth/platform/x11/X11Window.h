@@ -38,6 +38,11 @@ class TX11Window final : public TNativeWindow {
   // presented from the surface unless a present of the whole window came after that request
   // (the mapping's Expose of a window painted at once, which would otherwise be put twice).
   void AnswerExpose(const TRect& Area, unsigned long Serial);
+  // Makes the shared image of a shown window that has none (the backend calls it when it is
+  // about to wait for events): presents go through it from then on.
+  void PrepareSharedImage();
+  // True when presents go through the shared image.
+  bool PresentsShared() const { return image_ != nullptr; }
   void RunMoveLoop() override;
   void SetCapture(bool Captured) override;
   void SetCursor(TCursor Cursor) override;
@@ -60,12 +65,17 @@ class TX11Window final : public TNativeWindow {
   void WriteSizeHints();
   void WriteMotifHints();
   void WriteNetState();
-  bool EnsureImage(int width, int height);
-  // Detaches the shared image from the server, then drops it.
+  // The shared image of that size, made (and attached) when there is none; false when the
+  // server offers no MIT-SHM or attaching fails (then never again for the backend).
+  bool EnsureSharedImage(int width, int height);
+  // The band image of that width, made when there is none.
+  bool EnsureBand(int width);
+  // Detaches the shared image from the server, then drops it and the band.
   void FreeImage();
-  // Frees the image and unmaps its shared segment on our side only (the server is gone or has
+  // Frees the images and unmaps the shared segment on our side only (the server is gone or has
   // let go of it).
   void DropImage();
+  void DropBand();
   void WaitImage();
 
   TX11BackendImpl& backend_;
@@ -80,11 +90,14 @@ class TX11Window final : public TNativeWindow {
   bool topmost_ = false;
   bool visible_ = false;
   bool mapped_ = false;
-  // The staging image that presenting converts into; shared with the server under MIT-SHM.
+  // The image presenting converts into, shared with the server (MIT-SHM): made when the
+  // program first waits for events, so that the first frame does not wait for the segment's
+  // pages and the attach; until then, and without MIT-SHM, a band of rows (band_) is converted
+  // and put at a time.
   XImage* image_ = nullptr;
   XShmSegmentInfo shm_{};
-  bool shmImage_ = false;
   bool shmBusy_ = false;
+  XImage* band_ = nullptr;
   // The request serial of the last present of the whole window while it was mapped (0: none).
   unsigned long wholeShownSerial_ = 0;
 };
