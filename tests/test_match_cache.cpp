@@ -303,39 +303,61 @@ TEST_F(MatchCacheTest, AMatchedFontFileThatChangedMakesTheFileStale) {
 }
 
 // A glyph whose advance was known is loaded when it is drawn (or rasterised), and its pixels and
-// metrics are those of a glyph loaded and drawn at once.
+// metrics are those of a glyph loaded and drawn at once; once drawn, its pixels are known too, and
+// the next run draws it without loading it.
 TEST_F(MatchCacheTest, GlyphsOfKnownAdvancesAreDrawnAsFreeTypeDrawsThem) {
   ExpectColdThenWarm("first start", reference_);
-  text::TFaceMatcher plainMatcher(""), m(path_);
-  text::TGlyphCache plain, known;
-  int drawn = 0;
-  for (const TFontRequest& request : kRequests) {
-    SCOPED_TRACE(request.Name + " " + std::to_string(request.Height));
-    text::TInstance& p = plainMatcher.Get(request);
-    text::TInstance& k = m.Get(request);
-    for (char c : std::string("Lyth Pack 100% &")) {
-      const FT_UInt gi = text::TFaceMatcher::GlyphIndexOf(*k.Face, char32_t(c));
-      const text::TGlyph& want = plain.Glyph(*p.Face, p.Synth, p.Ppem, gi);
-      const std::uint64_t loads = known.Renders();
-      text::TGlyph& g = known.Glyph(*k.Face, k.Synth, k.Ppem, gi, false, true);
-      EXPECT_EQ(g.Advance, want.Advance);
-      // Every other glyph drawn through Glyph, the others rasterised as a layout does.
-      if (++drawn % 2) {
-        known.Rasterise(g);
-      } else {
-        known.Glyph(*k.Face, k.Synth, k.Ppem, gi);
+  text::TFaceMatcher plainMatcher("");
+  text::TGlyphCache plain;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "advances known" : "pixels known");
+    text::TFaceMatcher m(path_);
+    text::TGlyphCache known;
+    known.OnDrawn = [&m](const text::TGlyph& G) {
+      text::TKnownGlyph k;
+      k.Advance = G.Advance;
+      k.Left = G.Left;
+      k.Top = G.Top;
+      k.Width = G.Width;
+      k.Rows = G.Rows;
+      k.Bits = G.Bits;
+      m.RememberPixels(*G.Face, G.Synth, G.Ppem, G.Gi, k);
+    };
+    int drawn = 0;
+    for (const TFontRequest& request : kRequests) {
+      SCOPED_TRACE(request.Name + " " + std::to_string(request.Height));
+      text::TInstance& p = plainMatcher.Get(request);
+      text::TInstance& k = m.Get(request);
+      for (char c : std::string("Lyth Pack 100% &")) {
+        const FT_UInt gi = text::TFaceMatcher::GlyphIndexOf(*k.Face, char32_t(c));
+        const text::TGlyph& want = plain.Glyph(*p.Face, p.Synth, p.Ppem, gi);
+        const std::uint64_t loads = known.Renders();
+        text::TGlyph& g = known.Glyph(*k.Face, k.Synth, k.Ppem, gi, false, true);
+        EXPECT_EQ(g.Advance, want.Advance);
+        EXPECT_EQ(known.Renders(), loads);
+        // Every other glyph drawn through Glyph, the others rasterised as a layout does.
+        if (++drawn % 2) {
+          known.Rasterise(g);
+        } else {
+          known.Glyph(*k.Face, k.Synth, k.Ppem, gi);
+        }
+        const text::TGlyph& got = known.Glyph(*k.Face, k.Synth, k.Ppem, gi);
+        EXPECT_EQ(got.Advance, want.Advance);
+        EXPECT_EQ(got.Left, want.Left);
+        EXPECT_EQ(got.Top, want.Top);
+        EXPECT_EQ(got.Width, want.Width);
+        EXPECT_EQ(got.Rows, want.Rows);
+        EXPECT_EQ(got.Bits, want.Bits);
+        EXPECT_LE(known.Renders(), loads + (round == 0 ? 1 : 0));
       }
-      const text::TGlyph& got = known.Glyph(*k.Face, k.Synth, k.Ppem, gi);
-      EXPECT_EQ(got.Advance, want.Advance);
-      EXPECT_EQ(got.Left, want.Left);
-      EXPECT_EQ(got.Top, want.Top);
-      EXPECT_EQ(got.Width, want.Width);
-      EXPECT_EQ(got.Rows, want.Rows);
-      EXPECT_EQ(got.Bits, want.Bits);
-      EXPECT_LE(known.Renders(), loads + 1);
     }
+    if (round == 0) {
+      EXPECT_GT(known.Renders(), 0u);
+    } else {
+      EXPECT_EQ(known.Renders(), 0u);
+    }
+    EXPECT_FALSE(m.FontConfigStarted());
   }
-  EXPECT_FALSE(m.FontConfigStarted());
 }
 
 TEST_F(MatchCacheTest, NothingIsWrittenWhereTheFolderCannotBeWritten) {

@@ -339,6 +339,14 @@ void TFaceMatcher::RememberAdvance(const TFace& Face, unsigned Synth, int Ppem, 
     Added();
 }
 
+void TFaceMatcher::RememberPixels(const TFace& Face, unsigned Synth, int Ppem, unsigned Glyph,
+                                  const TKnownGlyph& Pixels) {
+  if (cachePath_.empty()) return;
+  std::lock_guard<std::mutex> l(lock_);
+  if (cache_.AddPixels(Face.File, Face.Index, TMatchCache::AdvanceKey(Synth, Ppem, Glyph), Pixels))
+    Added();
+}
+
 unsigned long long TFaceMatcher::FallbackSorts() const {
   std::lock_guard<std::mutex> l(lock_);
   return setUpDone_ && fallback_ ? fallback_->Sorts() : 0;
@@ -481,7 +489,7 @@ TFace* TFaceMatcher::OpenFace(const std::string& file, int index) {
   {
     std::lock_guard<std::mutex> l(lock_);
     cache_.NoteFile(file);
-    if (const TKnownAdvances* known = cache_.AdvancesOf(file, index)) f->KnownAdvances = *known;
+    if (const TKnownGlyphs* known = cache_.GlyphsOf(file, index)) f->Known = *known;
   }
   TFace* result = f.get();
   faces_.emplace(key, std::move(f));

@@ -53,8 +53,8 @@ struct TFace {
   int StrikeoutPosition = 0;  // top of the stroke, font units above the baseline
   int StrikeoutSize = 0;
   int CurrentPpem = 0;  // pixel size last set on Face
-  // Hinted advances of its glyphs known from an earlier run (TMatchCache::AdvanceKey).
-  TKnownAdvances KnownAdvances;
+  // Its glyphs known from an earlier run (TMatchCache::AdvanceKey).
+  TKnownGlyphs Known;
 
   ~TFace() {
     if (Face) FT_Done_Face(Face);
@@ -125,8 +125,11 @@ class TFaceMatcher {
   // Counts the times the cache of resolved requests was emptied to stay within its bound.
   std::uint64_t Generation() const { return generation_; }
 
-  // Records a glyph's hinted advance as FreeType gave it, for the cache file.
+  // Records a glyph's hinted advance, or its advance and pixels, as FreeType gave them, for the
+  // cache file.
   void RememberAdvance(const TFace& Face, unsigned Synth, int Ppem, unsigned Glyph, int Advance);
+  void RememberPixels(const TFace& Face, unsigned Synth, int Ppem, unsigned Glyph,
+                      const TKnownGlyph& Pixels);
 
   // The glyph of C in Face, 0 when it has none.
   static FT_UInt GlyphIndexOf(const TFace& Face, char32_t C) {

@@ -36,6 +36,16 @@ struct TFontEngine::Impl {
                              int advance) {
       Faces.RememberAdvance(face, synth, ppem, gi, advance);
     };
+    Glyphs.OnDrawn = [this](const TGlyph& g) {
+      text::TKnownGlyph k;
+      k.Advance = g.Advance;
+      k.Left = g.Left;
+      k.Top = g.Top;
+      k.Width = g.Width;
+      k.Rows = g.Rows;
+      k.Bits = g.Bits;
+      Faces.RememberPixels(*g.Face, g.Synth, g.Ppem, g.Gi, k);
+    };
   }
   struct {
     const TInstance* In = nullptr;  // with the matcher's Generation then

@@ -19,22 +19,23 @@ TGlyph& TGlyphCache::Glyph(TFace& Face, unsigned Synth, int Ppem, FT_UInt Gi, bo
   if (auto it = index_.find(key); it != index_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second);
     TGlyph& g = it->second->second;
-    if (Drawn && (g.From || !g.Outline.Empty())) {
+    if (Drawn && (g.Pending || !g.Outline.Empty())) {
       Rasterise(g);
       Trim();
     }
     return g;
   }
   TGlyph g;
-  const auto known = Known && !Drawn && !Face.KnownAdvances.empty()
-                         ? Face.KnownAdvances.find(TMatchCache::AdvanceKey(Synth, Ppem, Gi))
-                         : Face.KnownAdvances.end();
-  if (known != Face.KnownAdvances.end()) {
-    g.Advance = known->second;
-    g.From = &Face;
+  const auto known = Known && !Drawn && !Face.Known.empty()
+                         ? Face.Known.find(TMatchCache::AdvanceKey(Synth, Ppem, Gi))
+                         : Face.Known.end();
+  if (known != Face.Known.end()) {
+    g.Advance = known->second.Advance;
+    g.Face = &Face;
     g.Synth = Synth;
     g.Ppem = Ppem;
     g.Gi = Gi;
+    g.Pending = true;
   } else {
     g = Render(Face, Synth, Ppem, Gi);
     if (Drawn) g = Rastered(std::move(g));
@@ -52,10 +53,23 @@ std::size_t TGlyphCache::CachedBytes(const TGlyph& g) {
 }
 
 void TGlyphCache::Rasterise(TGlyph& G) {
-  if (G.From) {
-    // Loaded now; its advance is FreeType's again (the one known was FreeType's too).
+  if (G.Pending) {
     bytes_ -= CachedBytes(G);
-    G = Rastered(Render(*G.From, G.Synth, G.Ppem, G.Gi));
+    const auto known = G.Face->Known.find(TMatchCache::AdvanceKey(G.Synth, G.Ppem, G.Gi));
+    if (known != G.Face->Known.end() && known->second.Drawn) {
+      // The pixels FreeType made for it in an earlier run.
+      const TKnownGlyph& k = known->second;
+      G.Left = k.Left;
+      G.Top = k.Top;
+      G.Width = k.Width;
+      G.Rows = k.Rows;
+      G.Pitch = k.Width;
+      G.Bits = k.Bits;
+      G.Pending = false;
+    } else {
+      // Loaded now; its advance is FreeType's again (the one known was FreeType's too).
+      G = Rastered(Render(*G.Face, G.Synth, G.Ppem, G.Gi));
+    }
     bytes_ += CachedBytes(G);
     return;
   }
@@ -73,6 +87,7 @@ TGlyph TGlyphCache::Rastered(TGlyph g) {
   g.Rows = pixels.Rows;
   g.Pitch = pixels.Width;
   g.Bits = std::move(pixels.Bits);
+  if (OnDrawn && g.Face) OnDrawn(g);
   return g;
 }
 
@@ -94,6 +109,10 @@ void TGlyphCache::SetLimit(std::size_t Bytes) {
 TGlyph TGlyphCache::Render(TFace& from, unsigned synth, int ppem, FT_UInt gi) {
   ++renders_;
   TGlyph g;
+  g.Face = &from;
+  g.Synth = synth;
+  g.Ppem = ppem;
+  g.Gi = gi;
   FT_Face face = from.Face;
   if (from.CurrentPpem != ppem) {
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem)) != 0) return g;

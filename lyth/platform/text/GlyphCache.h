@@ -21,13 +21,15 @@ namespace lyth::text {
 
 // A rendered monochrome glyph: one byte a pixel, 1 where the glyph covers it, rows top to bottom.
 // A glyph loaded only to be measured keeps its outline instead, until it is first drawn; a glyph
-// whose advance was known from an earlier run is not loaded at all until then (From set).
+// whose advance was known from an earlier run is not loaded at all until then (Pending), and
+// takes the pixels of that run when they are known too.
 struct TGlyph {
   int Advance = 0;
-  TFace* From = nullptr;  // not loaded yet: the face, style and size to load it from
+  TFace* Face = nullptr;  // what it is loaded from
   unsigned Synth = 0;
   int Ppem = 0;
   FT_UInt Gi = 0;
+  bool Pending = false;
   int Left = 0;
   int Top = 0;  // rows from the top row up to the baseline
   int Width = 0;
@@ -44,7 +46,7 @@ class TGlyphCache {
   // reference stays valid until the cache drops the glyph: Glyph, Trim and SetLimit drop the least
   // recently used ones beyond the limit (Glyph never the one it returns).
   // With Known, a glyph not cached whose advance the face knows from an earlier run
-  // (TFace::KnownAdvances) is not loaded: it has only its advance until it is drawn.
+  // (TFace::Known) is not loaded: it has only its advance until it is drawn.
   TGlyph& Glyph(TFace& Face, unsigned Synth, int Ppem, FT_UInt Gi, bool Drawn = true,
                 bool Known = false);
   // Makes a cached glyph's pixels from its outline, if it has not got them yet. The cache's size
@@ -62,12 +64,14 @@ class TGlyphCache {
   std::uint64_t Evictions() const { return evictions_; }
   std::uint64_t Renders() const { return renders_; }
 
-  // Told the advance of every glyph FreeType loads (face, style, size, glyph, advance).
+  // Told the advance of every glyph FreeType loads (face, style, size, glyph, advance), and every
+  // glyph whose pixels FreeType made.
   std::function<void(const TFace&, unsigned, int, FT_UInt, int)> OnLoaded;
+  std::function<void(const TGlyph&)> OnDrawn;
 
  private:
   static std::size_t CachedBytes(const TGlyph& g);
-  static TGlyph Rastered(TGlyph g);
+  TGlyph Rastered(TGlyph g);
   TGlyph Render(TFace& from, unsigned synth, int ppem, FT_UInt gi);
 
   using TGlyphList = std::list<std::pair<std::uint64_t, TGlyph>>;

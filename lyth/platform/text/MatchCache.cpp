@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,7 @@ constexpr const char* kEnvironment[] = {"FONTCONFIG_FILE",
                                         "LANGUAGE",
                                         "XDG_CURRENT_DESKTOP"};
 
-constexpr const char* kMagic = "lyth font matches 2\n";
+constexpr const char* kMagic = "lyth font matches 3\n";
 
 std::string Env(const char* Name) {
   const char* v = std::getenv(Name);
@@ -231,6 +232,38 @@ class TReader {
     P.ChangedNsec = v[8];
     return Literal("\n");
   }
+  // Rows x RowBytes bytes as hex digits, unpacked to one byte a pixel (Width a row); the bits past
+  // Width in a row's last byte must be 0.
+  bool Bits(std::size_t Width, std::size_t Rows, std::size_t RowBytes,
+            std::vector<std::uint8_t>& Out) {
+    const std::size_t digits = Rows * RowBytes * 2;
+    if (text_.size() - at_ < digits) return false;
+    Out.assign(Width * Rows, 0);
+    const auto nibble = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    // A byte's eight pixels, the first the highest bit.
+    static const auto kSpread = [] {
+      std::array<std::array<std::uint8_t, 8>, 256> t{};
+      for (unsigned v = 0; v < 256; ++v)
+        for (unsigned bit = 0; bit < 8; ++bit) t[v][bit] = (v >> (7 - bit)) & 1;
+      return t;
+    }();
+    for (std::size_t y = 0; y < Rows; ++y) {
+      std::uint8_t* row = Out.data() + y * Width;
+      for (std::size_t b = 0; b < RowBytes; ++b) {
+        const int hi = nibble(text_[at_]), lo = nibble(text_[at_ + 1]);
+        if (hi < 0 || lo < 0) return false;
+        at_ += 2;
+        const unsigned byte = unsigned(hi << 4 | lo);
+        const std::size_t x = b * 8, n = std::min<std::size_t>(8, Width - x);
+        // Bits past the row's end must be 0.
+        if (n < 8 && (byte & (0xFFu >> n))) return false;
+        std::memcpy(row + x, kSpread[byte].data(), n);
+      }
+    }
+    return true;
+  }
   bool AtEnd() const { return at_ == text_.size(); }
 
  private:
@@ -332,16 +365,13 @@ TMatchFingerprint TMatchCache::FingerprintOf(FcConfig* Config, const std::string
 
 bool TMatchCache::Load() {
   matches_.clear();
-  advances_.clear();
-  advanceCount_ = 0;
+  Forget();
   files_.clear();
   hasFingerprint_ = loaded_ = false;
   if (path_.empty()) return false;
   std::string text;
   if (!ReadSmallFile(path_, kMaxFileBytes, text) || !Parse(text)) {
-    matches_.clear();
-    advances_.clear();
-    advanceCount_ = 0;
+    Forget();
     files_.clear();
     fingerprint_ = {};
     return false;
@@ -390,23 +420,38 @@ bool TMatchCache::Parse(const std::string& Text) {
     read[key] = std::move(m);
   }
   std::size_t faces = 0;
-  if (!r.Literal("advances ") || !r.Count(faces, kMaxAdvances) || !r.Literal("\n")) return false;
-  std::map<std::pair<std::string, int>, TKnownAdvances> advances;
-  std::size_t total = 0;
+  if (!r.Literal("glyphs ") || !r.Count(faces, kMaxGlyphs) || !r.Literal("\n")) return false;
+  std::map<std::pair<std::string, int>, TKnownGlyphs> glyphs;
+  std::size_t total = 0, pixelBytes = 0;
   for (std::size_t i = 0; i < faces; ++i) {
     std::pair<std::string, int> face;
     std::size_t count = 0;
     if (!r.String(face.first) || !r.Literal(" ") || !r.Int(face.second) || !r.Literal(" ") ||
-        !r.Count(count, kMaxAdvances - total) || !r.Literal("\n"))
+        !r.Count(count, kMaxGlyphs - total) || !r.Literal("\n"))
       return false;
     total += count;
-    TKnownAdvances& known = advances[face];
+    TKnownGlyphs& known = glyphs[face];
     for (std::size_t j = 0; j < count; ++j) {
       std::int64_t key = 0;
-      int advance = 0;
-      if (!r.Number(key) || key < 0 || !r.Literal(" ") || !r.Int(advance) || !r.Literal("\n"))
-        return false;
-      known[std::uint64_t(key)] = advance;
+      TKnownGlyph g;
+      if (!r.Number(key) || key < 0 || !r.Literal(" ") || !r.Int(g.Advance)) return false;
+      if (r.Literal(" ")) {
+        std::size_t width = 0, rows = 0;
+        if (!r.Int(g.Left) || !r.Literal(" ") || !r.Int(g.Top) || !r.Literal(" ") ||
+            !r.Count(width, kMaxPixelBytes) || !r.Literal(" ") || !r.Count(rows, kMaxPixelBytes) ||
+            !r.Literal(" "))
+          return false;
+        const std::size_t rowBytes = (width + 7) / 8;
+        if (width && rows > (kMaxPixelBytes - pixelBytes) / std::max<std::size_t>(width, 1))
+          return false;
+        pixelBytes += width * rows;
+        if (!r.Bits(width, rows, rowBytes, g.Bits)) return false;
+        g.Width = int(width);
+        g.Rows = int(rows);
+        g.Drawn = true;
+      }
+      if (!r.Literal("\n")) return false;
+      known[std::uint64_t(key)] = std::move(g);
     }
   }
   if (!r.AtEnd()) return false;
@@ -421,12 +466,13 @@ bool TMatchCache::Parse(const std::string& Text) {
   };
   for (const auto& [key, m] : read)
     if (!recorded(m.File)) return false;
-  for (const auto& [face, known] : advances)
+  for (const auto& [face, known] : glyphs)
     if (!recorded(face.first)) return false;
   fingerprint_ = std::move(fp);
   matches_ = std::move(read);
-  advances_ = std::move(advances);
-  advanceCount_ = total;
+  glyphs_ = std::move(glyphs);
+  glyphCount_ = total;
+  pixelBytes_ = pixelBytes;
   for (TPathState& p : fontStates) files_[p.Path] = std::move(p);
   return true;
 }
@@ -443,19 +489,42 @@ void TMatchCache::Add(const std::string& Key, const TCachedMatch& Match) {
 
 void TMatchCache::Forget() {
   matches_.clear();
-  advances_.clear();
-  advanceCount_ = 0;
+  glyphs_.clear();
+  glyphCount_ = 0;
+  pixelBytes_ = 0;
 }
 
-const TKnownAdvances* TMatchCache::AdvancesOf(const std::string& File, int Index) const {
-  const auto it = advances_.find({File, Index});
-  return it == advances_.end() ? nullptr : &it->second;
+const TKnownGlyphs* TMatchCache::GlyphsOf(const std::string& File, int Index) const {
+  const auto it = glyphs_.find({File, Index});
+  return it == glyphs_.end() ? nullptr : &it->second;
 }
 
 bool TMatchCache::AddAdvance(const std::string& File, int Index, std::uint64_t Key, int Advance) {
-  if (advanceCount_ >= kMaxAdvances) return false;
-  if (!advances_[{File, Index}].emplace(Key, Advance).second) return false;
-  ++advanceCount_;
+  TKnownGlyphs& known = glyphs_[{File, Index}];
+  if (known.count(Key) || glyphCount_ >= kMaxGlyphs) return false;
+  known[Key].Advance = Advance;
+  ++glyphCount_;
+  return true;
+}
+
+bool TMatchCache::AddPixels(const std::string& File, int Index, std::uint64_t Key,
+                            const TKnownGlyph& Glyph) {
+  const std::size_t bytes =
+      std::size_t(std::max(Glyph.Width, 0)) * std::size_t(std::max(Glyph.Rows, 0));
+  if (Glyph.Width < 0 || Glyph.Rows < 0 || Glyph.Bits.size() != bytes ||
+      std::any_of(Glyph.Bits.begin(), Glyph.Bits.end(), [](std::uint8_t b) { return b > 1; }))
+    return false;
+  TKnownGlyphs& known = glyphs_[{File, Index}];
+  const auto it = known.find(Key);
+  if (it != known.end() && it->second.Drawn) return false;
+  if (it == known.end() && glyphCount_ >= kMaxGlyphs) return false;
+  if (pixelBytes_ + bytes > kMaxPixelBytes)
+    return it == known.end() && AddAdvance(File, Index, Key, Glyph.Advance);
+  if (it == known.end()) ++glyphCount_;
+  TKnownGlyph& g = known[Key];
+  g = Glyph;
+  g.Drawn = true;
+  pixelBytes_ += bytes;
   return true;
 }
 
@@ -484,7 +553,7 @@ std::string TMatchCache::Serialise() const {
   for (const TPathState& p : fingerprint_.Paths) PutState(out, p);
   std::set<std::string> files;
   for (const auto& [key, m] : matches_) files.insert(m.File);
-  for (const auto& [face, known] : advances_)
+  for (const auto& [face, known] : glyphs_)
     if (!known.empty()) files.insert(face.first);
   if (!library_.empty()) files.insert(library_);
   out += "fonts " + std::to_string(files.size()) + "\n";
@@ -501,16 +570,36 @@ std::string TMatchCache::Serialise() const {
            std::to_string(m.WantSlant) + '\n';
   }
   std::size_t faces = 0;
-  for (const auto& [face, known] : advances_) faces += known.empty() ? 0 : 1;
-  out += "advances " + std::to_string(faces) + "\n";
-  for (const auto& [face, known] : advances_) {
+  for (const auto& [face, known] : glyphs_) faces += known.empty() ? 0 : 1;
+  out += "glyphs " + std::to_string(faces) + "\n";
+  static const char kHex[] = "0123456789abcdef";
+  for (const auto& [face, known] : glyphs_) {
     if (known.empty()) continue;
     PutString(out, face.first);
     out += ' ' + std::to_string(face.second) + ' ' + std::to_string(known.size()) + '\n';
-    std::vector<std::pair<std::uint64_t, int>> sorted(known.begin(), known.end());
-    std::sort(sorted.begin(), sorted.end());
-    for (const auto& [key, advance] : sorted)
-      out += std::to_string(key) + ' ' + std::to_string(advance) + '\n';
+    std::vector<std::uint64_t> keys;
+    for (const auto& [key, g] : known) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    for (const std::uint64_t key : keys) {
+      const TKnownGlyph& g = known.at(key);
+      out += std::to_string(key) + ' ' + std::to_string(g.Advance);
+      if (g.Drawn) {
+        out += ' ' + std::to_string(g.Left) + ' ' + std::to_string(g.Top) + ' ' +
+               std::to_string(g.Width) + ' ' + std::to_string(g.Rows) + ' ';
+        // Eight pixels a byte, the first the highest bit; rows whole bytes.
+        for (int y = 0; y < g.Rows; ++y)
+          for (int x = 0; x < g.Width; x += 8) {
+            unsigned byte = 0;
+            for (int b = 0; b < 8; ++b)
+              if (x + b < g.Width &&
+                  g.Bits[std::size_t(y) * std::size_t(g.Width) + std::size_t(x + b)])
+                byte |= 0x80u >> b;
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+          }
+      }
+      out += '\n';
+    }
   }
   char sum[32];
   std::snprintf(sum, sizeof sum, "end %016llx\n",

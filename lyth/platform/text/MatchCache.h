@@ -43,8 +43,16 @@ struct TMatchFingerprint {
   friend bool operator==(const TMatchFingerprint&, const TMatchFingerprint&) = default;
 };
 
-// Hinted advances of a face's glyphs, by AdvanceKey: what FreeType gave for them in an earlier run.
-using TKnownAdvances = std::unordered_map<std::uint64_t, int>;
+// What FreeType gave for a glyph of a face in an earlier run: its hinted advance and, once it
+// was drawn, its monochrome pixels (one byte a pixel, 0 or 1, Width bytes a row).
+struct TKnownGlyph {
+  int Advance = 0;
+  bool Drawn = false;
+  int Left = 0, Top = 0, Width = 0, Rows = 0;
+  std::vector<std::uint8_t> Bits;
+};
+// A face's known glyphs, by AdvanceKey.
+using TKnownGlyphs = std::unordered_map<std::uint64_t, TKnownGlyph>;
 
 // The answers of one program (the file is named after it, as fontconfig's rules may be), and
 // the advances of the glyphs it loaded (valid while the font file, FreeType's library file and
@@ -75,10 +83,13 @@ class TMatchCache {
     return (std::uint64_t(Synth) << 48) | (std::uint64_t(std::uint32_t(Ppem)) << 16) |
            std::uint64_t(Glyph & 0xFFFF);
   }
-  // The advances known for a face (nullptr: none).
-  const TKnownAdvances* AdvancesOf(const std::string& File, int Index) const;
-  // Records a glyph's advance (at most kMaxAdvances in all); true when it was new.
+  // The glyphs known for a face (nullptr: none).
+  const TKnownGlyphs* GlyphsOf(const std::string& File, int Index) const;
+  // Records a glyph's advance (at most kMaxGlyphs in all); true when it was new.
   bool AddAdvance(const std::string& File, int Index, std::uint64_t Key, int Advance);
+  // Records a drawn glyph's advance and pixels (pixels of at most kMaxPixelBytes in all, each
+  // 0 or 1); true when something was new.
+  bool AddPixels(const std::string& File, int Index, std::uint64_t Key, const TKnownGlyph& Glyph);
   // Records the state of a font file as it is when it is opened, to be written with the
   // answers and advances taken from it (a state read from the file is kept).
   void NoteFile(const std::string& File);
@@ -104,8 +115,9 @@ class TMatchCache {
   std::string Serialise() const;
 
   static constexpr std::size_t kMaxMatches = 512;
-  static constexpr std::size_t kMaxAdvances = 65536;
-  static constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+  static constexpr std::size_t kMaxGlyphs = 16384;
+  static constexpr std::size_t kMaxPixelBytes = std::size_t(256) << 10;
+  static constexpr std::size_t kMaxFileBytes = std::size_t(2) << 20;
 
  private:
   bool Parse(const std::string& Text);
@@ -116,8 +128,9 @@ class TMatchCache {
   bool loaded_ = false;  // the answers came from a file whose fingerprint held
   TMatchFingerprint fingerprint_;
   std::map<std::string, TCachedMatch> matches_;
-  std::map<std::pair<std::string, int>, TKnownAdvances> advances_;
-  std::size_t advanceCount_ = 0;
+  std::map<std::pair<std::string, int>, TKnownGlyphs> glyphs_;
+  std::size_t glyphCount_ = 0;
+  std::size_t pixelBytes_ = 0;
   std::map<std::string, TPathState> files_;  // font files (and FreeType's) as noted or read
   std::string library_;
 };
