@@ -120,17 +120,24 @@ class TLexer {
     }
   }
 
+  // The tokens are the lexer's own, read into the same two places over and over (their strings
+  // keep their room): what Next returns lasts until the next Next, what Peek returns until the
+  // Next after it.
   const TToken& Peek() {
     if (!hasPeeked_) {
-      peeked_ = Scan();
+      Scan(peeked_);
       hasPeeked_ = true;
     }
     return peeked_;
   }
-  TToken Next() {
-    if (!hasPeeked_) return Scan();
-    hasPeeked_ = false;
-    return std::move(peeked_);
+  TToken& Next() {
+    if (!hasPeeked_) {
+      Scan(current_);
+    } else {
+      std::swap(current_, peeked_);
+      hasPeeked_ = false;
+    }
+    return current_;
   }
   [[noreturn]] void Fail(TTextPos pos, const std::string& reason) const {
     throw EFormError(source_, pos, reason);
@@ -156,7 +163,7 @@ class TLexer {
     col_ += int(n);
   }
 
-  TToken Scan() {
+  void Scan(TToken& t) {
     for (; i_ < text_.size(); ++i_) {
       const char c = text_[i_];
       if (c == '\n') {
@@ -168,10 +175,15 @@ class TLexer {
         break;
       }
     }
-    TToken t;
+    t.Kind = TTok::End;
     t.Pos = Here();
     t.Offset = i_;
-    if (AtEnd()) return t;
+    t.End = 0;
+    t.Text.clear();
+    t.Integer = 0;
+    t.Hex = false;
+    t.Bytes.clear();
+    if (AtEnd()) return;
     char c = Cur();
     if (IsIdentStart(c)) {
       t.Kind = TTok::Ident;
@@ -193,12 +205,11 @@ class TLexer {
       ScanBinary(t);
     } else if (c == '=' || c == ':' || c == '.' || c == '[' || c == ']' || c == ',' || c == '+') {
       t.Kind = TTok::Symbol;
-      t.Text = std::string(1, c);
+      t.Text.assign(1, c);
       Advance();
     } else {
       Fail(t.Pos, "unexpected " + Quote(c));
     }
-    return t;
   }
 
   void ScanInteger(TToken& t) {
@@ -343,6 +354,7 @@ class TLexer {
   std::size_t i_ = 0;
   int line_ = 1;
   int col_ = 1;
+  TToken current_;
   TToken peeked_;
   bool hasPeeked_ = false;
 };
@@ -356,7 +368,7 @@ class TParser {
       : lex_(text, source, checked), pictures_(pictures) {}
 
   void ParseForm(TFormEvents& events) {
-    TToken t = lex_.Next();
+    const TToken& t = lex_.Next();
     if (!IsKeyword(t, "object")) lex_.Fail(t.Pos, "'object' expected at the start of the form");
     ParseObject(t.Pos, 1, events);
     const TToken& rest = lex_.Peek();
@@ -370,12 +382,18 @@ class TParser {
   static bool IsSymbol(const TToken& t, char c) { return t.Kind == TTok::Symbol && t.Text[0] == c; }
 
   TFormIdent ExpectIdent(const char* what) {
-    TToken t = lex_.Next();
+    TFormIdent ident;
+    ExpectIdent(what, ident);
+    return ident;
+  }
+  void ExpectIdent(const char* what, TFormIdent& ident) {
+    const TToken& t = lex_.Next();
     if (t.Kind != TTok::Ident) lex_.Fail(t.Pos, std::string(what) + " expected");
-    return {t.Text, t.Pos};
+    ident.Name.assign(t.Text);
+    ident.Pos = t.Pos;
   }
   void ExpectSymbol(char c, const char* context) {
-    TToken t = lex_.Next();
+    const TToken& t = lex_.Next();
     if (!IsSymbol(t, c)) lex_.Fail(t.Pos, std::string("'") + c + "' expected " + context);
   }
 
@@ -392,7 +410,7 @@ class TParser {
     object.ClassName = ExpectIdent("class name");
     events.Object(object, depth);
     for (;;) {
-      TToken t = lex_.Next();
+      const TToken& t = lex_.Next();
       if (t.Kind == TTok::End)
         lex_.Fail(t.Pos, "missing 'end' of object " + object.Name.Name + " (begun at line " +
                              std::to_string(keyword.Line) + ")");
@@ -408,75 +426,85 @@ class TParser {
       // One line at a time, in the same storage.
       TFormProperty& prop = prop_;
       std::size_t n = 0;
-      const auto add = [&](TFormIdent&& ident) {
-        if (n < prop.Path.size())
-          prop.Path[n] = std::move(ident);
-        else
-          prop.Path.push_back(std::move(ident));
-        ++n;
+      const auto next = [&]() -> TFormIdent& {
+        if (n == prop.Path.size()) prop.Path.emplace_back();
+        return prop.Path[n++];
       };
-      add({std::move(t.Text), t.Pos});
+      TFormIdent& first = next();
+      first.Name.assign(t.Text);
+      first.Pos = t.Pos;
       while (IsSymbol(lex_.Peek(), '.')) {
         lex_.Next();
-        add(ExpectIdent("property name after '.'"));
+        ExpectIdent("property name after '.'", next());
       }
       prop.Path.resize(n);
       ExpectSymbol('=', "after the property name");
-      prop.Value = ParseValue();
+      ParseValue(prop.Value);
       events.Property(prop);
     }
   }
 
-  TFormValue ParseValue() {
-    TToken t = lex_.Next();
-    TFormValue v;
+  // Reads a value into V, whatever V held before (the line's storage is reused). A token is
+  // only read while the last one is no longer looked at.
+  void ParseValue(TFormValue& v) {
+    TToken& t = lex_.Next();
+    v.Kind = TFormValue::vaInteger;
+    v.Integer = 0;
+    v.Hex = false;
+    v.Text.clear();
+    v.Items.clear();
+    v.Bytes.clear();
+    v.File.reset();
     v.Pos = t.Pos;
     switch (t.Kind) {
       case TTok::Integer:
         v.Kind = TFormValue::vaInteger;
         v.Integer = t.Integer;
         v.Hex = t.Hex;
-        return v;
+        return;
       case TTok::String:
         v.Kind = TFormValue::vaString;
-        v.Text = std::move(t.Text);
+        v.Text.assign(t.Text);
         while (IsSymbol(lex_.Peek(), '+')) {
           lex_.Next();
-          TToken more = lex_.Next();
+          const TToken& more = lex_.Next();
           if (more.Kind != TTok::String) lex_.Fail(more.Pos, "string expected after '+'");
           v.Text += more.Text;
         }
-        return v;
+        return;
       case TTok::Ident:
         v.Kind = TFormValue::vaIdent;
-        v.Text = std::move(t.Text);
+        v.Text.assign(t.Text);
         while (IsSymbol(lex_.Peek(), '.')) {
           lex_.Next();
-          v.Text += "." + ExpectIdent("identifier after '.'").Name;
+          const TToken& more = lex_.Next();
+          if (more.Kind != TTok::Ident) lex_.Fail(more.Pos, "identifier after '.' expected");
+          v.Text += '.';
+          v.Text += more.Text;
         }
-        return v;
+        return;
       case TTok::Binary:
         v.Kind = TFormValue::vaBinary;
         v.Bytes = std::move(t.Bytes);
-        return v;
+        return;
       case TTok::Picture:
         if (!pictures_ || !*pictures_)
           lex_.Fail(t.Pos, "picture reference to " + Quoted(t.Text) +
                                " in a form text that was not read from a file");
         v.Kind = TFormValue::vaBinary;
         v.File = (*pictures_)({t.Text, t.Pos, t.Offset, t.End});
-        return v;
+        return;
       case TTok::Symbol:
         if (IsSymbol(t, '[')) {
           v.Kind = TFormValue::vaSet;
           if (IsSymbol(lex_.Peek(), ']')) {
             lex_.Next();
-            return v;
+            return;
           }
           for (;;) {
             v.Items.push_back(ExpectIdent("set member"));
-            TToken sep = lex_.Next();
-            if (IsSymbol(sep, ']')) return v;
+            const TToken& sep = lex_.Next();
+            if (IsSymbol(sep, ']')) return;
             if (!IsSymbol(sep, ',')) lex_.Fail(sep.Pos, "',' or ']' expected in a set");
           }
         }
