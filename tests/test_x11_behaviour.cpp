@@ -388,6 +388,20 @@ TEST_F(X11BehaviourTest, TheDoubleClickTimeAndDistanceAreTheXSettingsManagers) {
   XSync(probe_, False);
   UseX11();
   EXPECT_EQ(x11_->DoubleClickTime(), 500);
+
+  // They are read when first asked for, not when the backend opens (the first frame does not
+  // wait for them): a manager that starts in between is the one asked.
+  UseX11();
+  manager = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 1, 1, 0, 0, 0);
+  XChangeProperty(probe_, manager, XInternAtom(probe_, "_XSETTINGS_SETTINGS", False),
+                  XInternAtom(probe_, "_XSETTINGS_SETTINGS", False), 8, PropModeReplace,
+                  data.data(), int(data.size()));
+  XSetSelectionOwner(probe_, XInternAtom(probe_, "_XSETTINGS_S0", False), manager, CurrentTime);
+  XSync(probe_, False);
+  EXPECT_EQ(x11_->DoubleClickDistance(), 10);
+  EXPECT_EQ(x11_->DoubleClickTime(), 300);
+  XDestroyWindow(probe_, manager);
+  XSync(probe_, False);
 }
 
 }  // namespace

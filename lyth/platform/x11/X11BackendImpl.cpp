@@ -24,6 +24,7 @@ TX11BackendImpl::TX11BackendImpl(Display* display, const TX11Options& options)
       root_(RootWindow(display, screenNumber_)),
       visual_(DefaultVisual(display, screenNumber_)),
       depth_(DefaultDepth(display, screenNumber_)),
+      wantShm_(options.UseShm),
       ownMoveLoop_(options.OwnMoveLoop) {
   oldErrorHandler_ = XSetErrorHandler(OnXError);
   oldIOErrorHandler_ = XSetIOErrorHandler(OnXIOError);
@@ -61,17 +62,31 @@ TX11BackendImpl::TX11BackendImpl(Display* display, const TX11Options& options)
   layout_.RedMask = std::uint32_t(visual_->red_mask);
   layout_.GreenMask = std::uint32_t(visual_->green_mask);
   layout_.BlueMask = std::uint32_t(visual_->blue_mask);
-  shm_ = options.UseShm && XShmQueryExtension(display_);
+  settings_.PixelsPerInch = ReadPixelsPerInch(display_);
+}
 
-  settings_ = ReadDesktopSettings(display_, screenNumber_);
+bool TX11BackendImpl::Shm() {
+  if (!shmKnown_) {
+    shm_ = wantShm_ && XShmQueryExtension(display_);
+    shmKnown_ = true;
+  }
+  return shm_;
+}
+
+const TDesktopSettings& TX11BackendImpl::Settings() {
+  if (!doubleClickRead_) {
+    ReadDoubleClickSettings(display_, screenNumber_, settings_);
+    doubleClickRead_ = true;
+  }
+  return settings_;
 }
 
 int TX11BackendImpl::DoubleClickTime() {
-  return settings_.DoubleClickTime;
+  return Settings().DoubleClickTime;
 }
 
 int TX11BackendImpl::DoubleClickDistance() {
-  return settings_.DoubleClickDistance;
+  return Settings().DoubleClickDistance;
 }
 
 Cursor TX11BackendImpl::CursorOf(int shape) {
@@ -212,9 +227,9 @@ bool TX11BackendImpl::Handle(XEvent& e) {
       TShiftState shift = ShiftFromState(e.xbutton.state | mask);
       const XButtonEvent& b = e.xbutton;
       if (lastPress_.Id == b.window && lastPress_.Button == b.button && !lastPress_.WasDouble &&
-          b.time - lastPress_.When <= Time(settings_.DoubleClickTime) &&
-          std::abs(b.x_root - lastPress_.X) <= settings_.DoubleClickDistance &&
-          std::abs(b.y_root - lastPress_.Y) <= settings_.DoubleClickDistance) {
+          b.time - lastPress_.When <= Time(DoubleClickTime()) &&
+          std::abs(b.x_root - lastPress_.X) <= DoubleClickDistance() &&
+          std::abs(b.y_root - lastPress_.Y) <= DoubleClickDistance()) {
         shift.Include(ssDouble);
       }
       lastPress_ = {b.window, b.button, b.time, b.x_root, b.y_root, shift.Contains(ssDouble)};

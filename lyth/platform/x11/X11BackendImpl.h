@@ -48,14 +48,16 @@ class TX11BackendImpl final : public TX11Backend {
   int DoubleClickTime() override;
   int DoubleClickDistance() override;
   // The desktop's (X11Settings.h): XSETTINGS' Net/DoubleClickTime and Net/DoubleClickDistance
-  // (else 500 ms and 4 pixels), the Xft.dpi resource (else 96); read when the backend opens.
+  // (else 500 ms and 4 pixels), read the first time they are asked for (two round trips the
+  // first frame does not wait for); the Xft.dpi resource (else 96), which came with the
+  // connection, when the backend opens.
   int PixelsPerInch() override { return settings_.PixelsPerInch; }
   // The cursor of the font shape (cached; X11Input's FontCursorShape), 0 for none.
   Cursor CursorOf(int shape);
 
   Display* XDisplay() override { return display_; }
   unsigned long XWindowOf(TNativeWindow& Window) override;
-  bool UsesShm() override { return shm_; }
+  bool UsesShm() override { return Shm(); }
   bool PresentsThroughSharedImage(TNativeWindow& Window) override;
   void SetOwnMoveLoop(bool Own) override { ownMoveLoop_ = Own; }
   void SetMoveLoopHook(std::function<void(int Step)> Hook) override { hook_ = std::move(Hook); }
@@ -67,8 +69,13 @@ class TX11BackendImpl final : public TX11Backend {
   int Depth() const { return depth_; }
   GC Gc() const { return gc_; }
   const TXPixelLayout& Layout() const { return layout_; }
-  bool Shm() const { return shm_; }
-  void DisableShm() { shm_ = false; }
+  // Whether the server offers MIT-SHM (and the options allow it), asked the first time: windows
+  // make their shared images only once the program waits for events.
+  bool Shm();
+  void DisableShm() {
+    shm_ = false;
+    shmKnown_ = true;
+  }
   Atom A(int index) const { return atoms_[index]; }
   void Add(TX11Window* w);
   void Remove(TX11Window* w);
@@ -125,13 +132,17 @@ class TX11BackendImpl final : public TX11Backend {
   int depth_;
   GC gc_;
   TXPixelLayout layout_;
+  bool wantShm_;
   bool shm_ = false;
+  bool shmKnown_ = false;
   bool ownMoveLoop_;
   std::function<void(int)> hook_;
   Atom atoms_[kAtomCount] = {};
   std::unordered_map<Window, TX11Window*> windows_;
   TX11Screen screen_{*this};
+  const TDesktopSettings& Settings();
   TDesktopSettings settings_;
+  bool doubleClickRead_ = false;
   std::unordered_map<int, Cursor> cursors_;
   XErrorHandler oldErrorHandler_;
   XIOErrorHandler oldIOErrorHandler_;

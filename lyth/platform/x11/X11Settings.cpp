@@ -91,8 +91,8 @@ bool FindXSetting(const std::vector<std::uint8_t>& Data, std::string_view Name, 
   return false;
 }
 
-TDesktopSettings ReadDesktopSettings(Display* display, int screen) {
-  TDesktopSettings settings;
+int ReadPixelsPerInch(Display* display) {
+  int pixelsPerInch = TDesktopSettings{}.PixelsPerInch;
   // The resolution, as toolkits read it: the Xft.dpi resource.
   if (const char* resources = XResourceManagerString(display)) {
     XrmInitialize();
@@ -101,16 +101,20 @@ TDesktopSettings ReadDesktopSettings(Display* display, int screen) {
       XrmValue value{};
       if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
         const double dpi = std::atof(value.addr);
-        if (dpi >= 24 && dpi <= 960) settings.PixelsPerInch = int(dpi + 0.5);
+        if (dpi >= 24 && dpi <= 960) pixelsPerInch = int(dpi + 0.5);
       }
       XrmDestroyDatabase(db);
     }
   }
+  return pixelsPerInch;
+}
+
+void ReadDoubleClickSettings(Display* display, int screen, TDesktopSettings& settings) {
   // The double click, from the XSETTINGS manager when one runs.
   const std::string selection = "_XSETTINGS_S" + std::to_string(screen);
   const Atom owner_atom = XInternAtom(display, selection.c_str(), False);
   const Window owner = XGetSelectionOwner(display, owner_atom);
-  if (owner == 0) return settings;
+  if (owner == 0) return;
   const Atom property = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
   Atom type = 0;
   int format = 0;
@@ -118,7 +122,7 @@ TDesktopSettings ReadDesktopSettings(Display* display, int screen) {
   unsigned char* data = nullptr;
   if (XGetWindowProperty(display, owner, property, 0, 1 << 16, False, AnyPropertyType, &type,
                          &format, &items, &after, &data) != Success)
-    return settings;
+    return;
   if (data && format == 8) {
     const std::vector<std::uint8_t> bytes(data, data + items);
     int v = 0;
@@ -128,7 +132,6 @@ TDesktopSettings ReadDesktopSettings(Display* display, int screen) {
       settings.DoubleClickDistance = v;
   }
   if (data) XFree(data);
-  return settings;
 }
 
 }  // namespace lyth::x11

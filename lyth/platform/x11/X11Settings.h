@@ -17,8 +17,11 @@ struct TDesktopSettings {
   int PixelsPerInch = 96;
 };
 
-// Reads the settings of the screen; what the desktop does not say keeps its default.
-TDesktopSettings ReadDesktopSettings(Display* display, int screen);
+// The Xft.dpi resource (of the resources that came with the connection: no round trip), else 96.
+int ReadPixelsPerInch(Display* display);
+// Reads the XSETTINGS manager's double-click time and distance into Settings (round trips to
+// the server); what the manager does not say, or without a manager, keeps its value.
+void ReadDoubleClickSettings(Display* display, int screen, TDesktopSettings& Settings);
 
 // The integer setting Name of an _XSETTINGS_SETTINGS property's bytes; false when the data holds
 // none (or is malformed).
