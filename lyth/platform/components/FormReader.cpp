@@ -125,19 +125,19 @@ class TLexer {
   // Next after it.
   const TToken& Peek() {
     if (!hasPeeked_) {
-      Scan(peeked_);
+      Scan(tokens_[1 - current_]);
       hasPeeked_ = true;
     }
-    return peeked_;
+    return tokens_[1 - current_];
   }
   TToken& Next() {
     if (!hasPeeked_) {
-      Scan(current_);
+      Scan(tokens_[current_]);
     } else {
-      std::swap(current_, peeked_);
+      current_ = 1 - current_;
       hasPeeked_ = false;
     }
-    return current_;
+    return tokens_[current_];
   }
   [[noreturn]] void Fail(TTextPos pos, const std::string& reason) const {
     throw EFormError(source_, pos, reason);
@@ -354,8 +354,8 @@ class TLexer {
   std::size_t i_ = 0;
   int line_ = 1;
   int col_ = 1;
-  TToken current_;
-  TToken peeked_;
+  TToken tokens_[2];  // the current one and the one looked ahead at
+  int current_ = 0;
   bool hasPeeked_ = false;
 };
 
