@@ -1,7 +1,8 @@
 // The face matcher's cache file: a start whose file holds answers every name it has seen from the
-// file without starting fontconfig, with the faces fontconfig gives, and knows the advances of
-// the glyphs loaded before without loading them (they are loaded when drawn, as FreeType draws
-// them); a file that is missing,
+// file without starting fontconfig, with the faces fontconfig gives (their tables read from the
+// file: no font file is opened until a glyph is loaded), and knows the advances of the glyphs
+// loaded before without loading them (they are loaded when drawn, as FreeType draws them, or
+// take the pixels FreeType drew in the earlier run); a file that is missing,
 // truncated, altered, foreign or stale (the environment, a configuration file, an included file
 // that appears, a matched font file) is not used and is written anew; no file is written where
 // its folder cannot be made or written; writing leaves nothing but the file.
@@ -45,6 +46,9 @@ struct TAnswer {
   int Index = 0;
   unsigned Synth = 0;
   int Ppem = 0, Ascent = 0, Descent = 0;
+  int UnderlineTop = 0, UnderlineThickness = 0, StrikeoutTop = 0, StrikeoutThickness = 0;
+  bool Latin = false, Bold = false, Italic = false, Symbol = false;
+  std::vector<unsigned> GlyphOf;
   friend bool operator==(const TAnswer&, const TAnswer&) = default;
 };
 
@@ -52,8 +56,11 @@ std::vector<TAnswer> Answers(text::TFaceMatcher& Matcher) {
   std::vector<TAnswer> out;
   for (const TFontRequest& r : kRequests) {
     const text::TInstance& in = Matcher.Get(r);
-    out.push_back(
-        {in.Face->Name, in.Face->File, in.Face->Index, in.Synth, in.Ppem, in.Ascent, in.Descent});
+    const text::TFace& f = *in.Face;
+    out.push_back({f.Name, f.File, f.Index, in.Synth, in.Ppem, in.Ascent, in.Descent,
+                   in.UnderlineTop, in.UnderlineThickness, in.StrikeoutTop, in.StrikeoutThickness,
+                   f.Latin, f.Bold, f.Italic, f.Symbol,
+                   std::vector<unsigned>(f.GlyphOf.begin(), f.GlyphOf.end())});
   }
   return out;
 }
@@ -114,6 +121,7 @@ class MatchCacheTest : public ::testing::Test {
     std::uint64_t Cached = 0;
     std::vector<int> Advances;
     std::uint64_t Loads = 0;
+    std::uint64_t FaceLoads = 0;
   };
   TRun Run(const std::string& Path) {
     text::TFaceMatcher m(Path);
@@ -130,6 +138,7 @@ class MatchCacheTest : public ::testing::Test {
       }
     }
     r.Loads = glyphs.Renders();
+    r.FaceLoads = m.FaceLoads();
     r.FontConfig = m.FontConfigStarted();
     r.Cached = m.CachedResolutions();
     return r;
@@ -152,6 +161,9 @@ class MatchCacheTest : public ::testing::Test {
     EXPECT_EQ(warm.Cached, std::size(kRequests));
     EXPECT_EQ(warm.Advances, plain.Advances);
     EXPECT_EQ(warm.Loads, 0u);
+    // No font file opened either: the faces' tables came from the file too.
+    EXPECT_GT(cold.FaceLoads, 0u);
+    EXPECT_EQ(warm.FaceLoads, 0u);
   }
 
   std::string Conf() {
@@ -181,8 +193,16 @@ TEST_F(MatchCacheTest, AWarmStartAnswersFromTheFileWithoutFontConfig) {
   EXPECT_EQ(Answers(m), reference_);
   EXPECT_FALSE(m.FontConfigStarted());
 
-  // A character no face of the font has needs fontconfig's ranking: it is started then.
+  // A character past U+00FF is looked up in the face itself: its file is opened then.
   text::TInstance& in = m.Get({"Arial", -12, {}});
+  text::TFaceMatcher plain("");
+  const std::uint64_t opened = m.FaceLoads();
+  const FT_UInt quote = text::TFaceMatcher::GlyphIndexOf(*in.Face, U'\u2019');
+  EXPECT_NE(quote, 0u);
+  EXPECT_EQ(quote,
+            text::TFaceMatcher::GlyphIndexOf(*plain.Get({"Arial", -12, {}}).Face, U'\u2019'));
+  EXPECT_EQ(m.FaceLoads(), opened + 1);
+  // A character no face of the font has needs fontconfig's ranking: it is started then.
   m.FallbackSlot(in, U'\u65e5', 0);
   EXPECT_TRUE(m.FontConfigStarted());
 }

@@ -426,14 +426,83 @@ void TFaceMatcher::Free(TMatched& m) {
   m = {};
 }
 
+FT_Face TFace::Open() {
+  if (Face || OpenFailed) return Face;
+  if (FT_New_Face(Library, File.c_str(), Index, &Face) != 0) {
+    Face = nullptr;
+    OpenFailed = true;
+    return nullptr;
+  }
+  if (Loads) ++*Loads;
+  // The character map the face was read with.
+  if (Symbol)
+    FT_Select_Charmap(Face, FT_ENCODING_MS_SYMBOL);
+  else
+    FT_Select_Charmap(Face, FT_ENCODING_UNICODE);
+  return Face;
+}
+
+namespace {
+
+TFaceRecord RecordOf(const TFace& f) {
+  TFaceRecord r;
+  r.Name = f.Name;
+  r.Symbol = f.Symbol;
+  r.Latin = f.Latin;
+  r.Bold = f.Bold;
+  r.Italic = f.Italic;
+  r.UnitsPerEm = f.UnitsPerEm;
+  r.WinAscent = f.WinAscent;
+  r.WinDescent = f.WinDescent;
+  r.UnderlinePosition = f.UnderlinePosition;
+  r.UnderlineThickness = f.UnderlineThickness;
+  r.StrikeoutPosition = f.StrikeoutPosition;
+  r.StrikeoutSize = f.StrikeoutSize;
+  r.GlyphOf.assign(f.GlyphOf.begin(), f.GlyphOf.end());
+  return r;
+}
+
+void FillFrom(TFace& f, const TFaceRecord& r) {
+  f.Name = r.Name;
+  f.Symbol = r.Symbol;
+  f.Latin = r.Latin;
+  f.Bold = r.Bold;
+  f.Italic = r.Italic;
+  f.UnitsPerEm = r.UnitsPerEm;
+  f.WinAscent = r.WinAscent;
+  f.WinDescent = r.WinDescent;
+  f.UnderlinePosition = r.UnderlinePosition;
+  f.UnderlineThickness = r.UnderlineThickness;
+  f.StrikeoutPosition = r.StrikeoutPosition;
+  f.StrikeoutSize = r.StrikeoutSize;
+  for (std::size_t c = 0; c < 256; ++c) f.GlyphOf[c] = FT_UInt(r.GlyphOf[c]);
+}
+
+}  // namespace
+
 TFace* TFaceMatcher::OpenFace(const std::string& file, int index) {
   auto key = std::make_pair(file, index);
   if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
-  FT_Face face = nullptr;
-  if (FT_New_Face(library_.Lib, file.c_str(), index, &face) != 0) return nullptr;
   auto f = std::make_unique<TFace>();
-  f->Face = face;
-  ++faceLoads_;
+  f->Library = library_.Lib;
+  f->Loads = &faceLoads_;
+  f->File = file;
+  f->Index = index;
+  {
+    // A face the cache file knows is not opened until a glyph is loaded from it.
+    std::lock_guard<std::mutex> l(lock_);
+    if (const TFaceRecord* record = cache_.FaceOf(file, index)) {
+      FillFrom(*f, *record);
+      f->Id = unsigned(faces_.size()) + 1;
+      cache_.NoteFile(file);
+      if (const TKnownGlyphs* known = cache_.GlyphsOf(file, index)) f->Known = *known;
+      TFace* result = f.get();
+      faces_.emplace(key, std::move(f));
+      return result;
+    }
+  }
+  if (!f->Open()) return nullptr;
+  FT_Face face = f->Face;
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;  // f closes it
   f->Id = unsigned(faces_.size()) + 1;
   f->Name = face->family_name ? face->family_name : "";
@@ -442,8 +511,6 @@ TFace* TFaceMatcher::OpenFace(const std::string& file, int index) {
   // Character map: Unicode, or a symbol map at U+F000 as the platform's symbol fonts use.
   bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
   bool symbol = !unicode && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
-  f->File = file;
-  f->Index = index;
   f->Symbol = symbol;
   f->Latin = true;
   for (int c = 0; c < 256; ++c) {
@@ -490,6 +557,7 @@ TFace* TFaceMatcher::OpenFace(const std::string& file, int index) {
     std::lock_guard<std::mutex> l(lock_);
     cache_.NoteFile(file);
     if (const TKnownGlyphs* known = cache_.GlyphsOf(file, index)) f->Known = *known;
+    if (cache_.AddFace(file, index, RecordOf(*f))) Added();
   }
   TFace* result = f.get();
   faces_.emplace(key, std::move(f));

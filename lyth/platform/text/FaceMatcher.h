@@ -33,9 +33,16 @@ namespace lyth::text {
 inline constexpr unsigned kSynthBold = 1;
 inline constexpr unsigned kSynthItalic = 2;
 
-// A face opened by FreeType, with what text layout needs from its tables.
+// A face, with what text layout needs from its tables. Made from the cache file's record of it,
+// it is opened by FreeType only when a glyph is loaded from it or a character past U+00FF is
+// looked up (Open).
 struct TFace {
   FT_Face Face = nullptr;
+  FT_Library Library = nullptr;    // to open it with
+  std::uint64_t* Loads = nullptr;  // counts the files opened
+  bool OpenFailed = false;
+  // The FreeType face, opened now if it is not yet; nullptr when the file does not open.
+  FT_Face Open();
   unsigned Id = 0;
   std::string Name;  // "Family Style"
   std::string File;  // font file and face index in it
@@ -132,9 +139,11 @@ class TFaceMatcher {
                       const TKnownGlyph& Pixels);
 
   // The glyph of C in Face, 0 when it has none.
-  static FT_UInt GlyphIndexOf(const TFace& Face, char32_t C) {
+  static FT_UInt GlyphIndexOf(TFace& Face, char32_t C) {
     if (C < 256) return Face.GlyphOf[C];
-    return Face.Symbol ? 0 : FT_Get_Char_Index(Face.Face, FT_ULong(C));
+    if (Face.Symbol) return 0;
+    FT_Face face = Face.Open();
+    return face ? FT_Get_Char_Index(face, FT_ULong(C)) : 0;
   }
   // The slot of In to draw C from when the font's own face lacks it: the Previous character's
   // fallback face if it has C, otherwise the best face fontconfig sorts for the font and C (added

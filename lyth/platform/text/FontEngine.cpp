@@ -55,7 +55,7 @@ struct TFontEngine::Impl {
     long long Width = 0;
   } LastShaped;
 
-  static FT_UInt GlyphIndexOf(const text::TFace& face, char32_t c) {
+  static FT_UInt GlyphIndexOf(text::TFace& face, char32_t c) {
     return text::TFaceMatcher::GlyphIndexOf(face, c);
   }
 

@@ -113,7 +113,8 @@ TGlyph TGlyphCache::Render(TFace& from, unsigned synth, int ppem, FT_UInt gi) {
   g.Synth = synth;
   g.Ppem = ppem;
   g.Gi = gi;
-  FT_Face face = from.Face;
+  FT_Face face = from.Open();
+  if (!face) return g;
   if (from.CurrentPpem != ppem) {
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem)) != 0) return g;
     from.CurrentPpem = ppem;

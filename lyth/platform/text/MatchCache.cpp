@@ -36,7 +36,7 @@ constexpr const char* kEnvironment[] = {"FONTCONFIG_FILE",
                                         "LANGUAGE",
                                         "XDG_CURRENT_DESKTOP"};
 
-constexpr const char* kMagic = "lyth font matches 3\n";
+constexpr const char* kMagic = "lyth font matches 4\n";
 
 std::string Env(const char* Name) {
   const char* v = std::getenv(Name);
@@ -419,6 +419,35 @@ bool TMatchCache::Parse(const std::string& Text) {
       return false;
     read[key] = std::move(m);
   }
+  std::size_t records = 0;
+  if (!r.Literal("faces ") || !r.Count(records, kMaxFaces) || !r.Literal("\n")) return false;
+  std::map<std::pair<std::string, int>, TFaceRecord> faceRecords;
+  for (std::size_t i = 0; i < records; ++i) {
+    std::pair<std::string, int> face;
+    TFaceRecord f;
+    int flags[4];
+    if (!r.String(face.first) || !r.Literal(" ") || !r.Int(face.second) || !r.Literal(" ") ||
+        !r.String(f.Name))
+      return false;
+    for (int& v : flags)
+      if (!r.Literal(" ") || !r.Int(v) || v < 0 || v > 1) return false;
+    for (int* v : {&f.UnitsPerEm, &f.WinAscent, &f.WinDescent, &f.UnderlinePosition,
+                   &f.UnderlineThickness, &f.StrikeoutPosition, &f.StrikeoutSize})
+      if (!r.Literal(" ") || !r.Int(*v)) return false;
+    if (f.UnitsPerEm <= 0 || f.WinAscent <= 0 || f.WinDescent < 0) return false;
+    f.Symbol = flags[0];
+    f.Latin = flags[1];
+    f.Bold = flags[2];
+    f.Italic = flags[3];
+    f.GlyphOf.resize(256);
+    for (unsigned& g : f.GlyphOf) {
+      int v = 0;
+      if (!r.Literal(" ") || !r.Int(v) || v < 0) return false;
+      g = unsigned(v);
+    }
+    if (!r.Literal("\n")) return false;
+    faceRecords[face] = std::move(f);
+  }
   std::size_t faces = 0;
   if (!r.Literal("glyphs ") || !r.Count(faces, kMaxGlyphs) || !r.Literal("\n")) return false;
   std::map<std::pair<std::string, int>, TKnownGlyphs> glyphs;
@@ -468,9 +497,12 @@ bool TMatchCache::Parse(const std::string& Text) {
     if (!recorded(m.File)) return false;
   for (const auto& [face, known] : glyphs)
     if (!recorded(face.first)) return false;
+  for (const auto& [face, record] : faceRecords)
+    if (!recorded(face.first)) return false;
   fingerprint_ = std::move(fp);
   matches_ = std::move(read);
   glyphs_ = std::move(glyphs);
+  faces_ = std::move(faceRecords);
   glyphCount_ = total;
   pixelBytes_ = pixelBytes;
   for (TPathState& p : fontStates) files_[p.Path] = std::move(p);
@@ -490,6 +522,7 @@ void TMatchCache::Add(const std::string& Key, const TCachedMatch& Match) {
 void TMatchCache::Forget() {
   matches_.clear();
   glyphs_.clear();
+  faces_.clear();
   glyphCount_ = 0;
   pixelBytes_ = 0;
 }
@@ -497,6 +530,18 @@ void TMatchCache::Forget() {
 const TKnownGlyphs* TMatchCache::GlyphsOf(const std::string& File, int Index) const {
   const auto it = glyphs_.find({File, Index});
   return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+const TFaceRecord* TMatchCache::FaceOf(const std::string& File, int Index) const {
+  const auto it = faces_.find({File, Index});
+  return it == faces_.end() ? nullptr : &it->second;
+}
+
+bool TMatchCache::AddFace(const std::string& File, int Index, const TFaceRecord& Face) {
+  if (faces_.size() >= kMaxFaces || Face.GlyphOf.size() != 256 || faces_.count({File, Index}))
+    return false;
+  faces_[{File, Index}] = Face;
+  return true;
 }
 
 bool TMatchCache::AddAdvance(const std::string& File, int Index, std::uint64_t Key, int Advance) {
@@ -555,6 +600,7 @@ std::string TMatchCache::Serialise() const {
   for (const auto& [key, m] : matches_) files.insert(m.File);
   for (const auto& [face, known] : glyphs_)
     if (!known.empty()) files.insert(face.first);
+  for (const auto& [face, record] : faces_) files.insert(face.first);
   if (!library_.empty()) files.insert(library_);
   out += "fonts " + std::to_string(files.size()) + "\n";
   for (const std::string& f : files) {
@@ -568,6 +614,18 @@ std::string TMatchCache::Serialise() const {
     PutString(out, m.File);
     out += ' ' + std::to_string(m.Index) + ' ' + std::to_string(m.WantWeight) + ' ' +
            std::to_string(m.WantSlant) + '\n';
+  }
+  out += "faces " + std::to_string(faces_.size()) + "\n";
+  for (const auto& [face, f] : faces_) {
+    PutString(out, face.first);
+    out += ' ' + std::to_string(face.second) + ' ';
+    PutString(out, f.Name);
+    for (const int v : {int(f.Symbol), int(f.Latin), int(f.Bold), int(f.Italic), f.UnitsPerEm,
+                        f.WinAscent, f.WinDescent, f.UnderlinePosition, f.UnderlineThickness,
+                        f.StrikeoutPosition, f.StrikeoutSize})
+      out += ' ' + std::to_string(v);
+    for (const unsigned g : f.GlyphOf) out += ' ' + std::to_string(g);
+    out += '\n';
   }
   std::size_t faces = 0;
   for (const auto& [face, known] : glyphs_) faces += known.empty() ? 0 : 1;

@@ -51,6 +51,17 @@ struct TKnownGlyph {
   int Left = 0, Top = 0, Width = 0, Rows = 0;
   std::vector<std::uint8_t> Bits;
 };
+// What a face's tables say that text layout needs, as it was read when the face was first opened:
+// a face made from it is opened by FreeType only when a glyph is loaded from it.
+struct TFaceRecord {
+  std::string Name;
+  bool Symbol = false, Latin = false, Bold = false, Italic = false;
+  int UnitsPerEm = 0, WinAscent = 0, WinDescent = 0;
+  int UnderlinePosition = 0, UnderlineThickness = 0, StrikeoutPosition = 0, StrikeoutSize = 0;
+  std::vector<unsigned> GlyphOf;  // U+0000..U+00FF
+  friend bool operator==(const TFaceRecord&, const TFaceRecord&) = default;
+};
+
 // A face's known glyphs, by AdvanceKey.
 using TKnownGlyphs = std::unordered_map<std::uint64_t, TKnownGlyph>;
 
@@ -85,6 +96,9 @@ class TMatchCache {
   }
   // The glyphs known for a face (nullptr: none).
   const TKnownGlyphs* GlyphsOf(const std::string& File, int Index) const;
+  // The record of a face (nullptr: none), and a face's record kept (at most kMaxFaces).
+  const TFaceRecord* FaceOf(const std::string& File, int Index) const;
+  bool AddFace(const std::string& File, int Index, const TFaceRecord& Face);
   // Records a glyph's advance (at most kMaxGlyphs in all); true when it was new.
   bool AddAdvance(const std::string& File, int Index, std::uint64_t Key, int Advance);
   // Records a drawn glyph's advance and pixels (pixels of at most kMaxPixelBytes in all, each
@@ -116,6 +130,7 @@ class TMatchCache {
 
   static constexpr std::size_t kMaxMatches = 512;
   static constexpr std::size_t kMaxGlyphs = 16384;
+  static constexpr std::size_t kMaxFaces = 256;
   static constexpr std::size_t kMaxPixelBytes = std::size_t(256) << 10;
   static constexpr std::size_t kMaxFileBytes = std::size_t(2) << 20;
 
@@ -129,6 +144,7 @@ class TMatchCache {
   TMatchFingerprint fingerprint_;
   std::map<std::string, TCachedMatch> matches_;
   std::map<std::pair<std::string, int>, TKnownGlyphs> glyphs_;
+  std::map<std::pair<std::string, int>, TFaceRecord> faces_;
   std::size_t glyphCount_ = 0;
   std::size_t pixelBytes_ = 0;
   std::map<std::string, TPathState> files_;  // font files (and FreeType's) as noted or read
