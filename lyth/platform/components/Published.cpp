@@ -10,6 +10,7 @@
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/base/Platform.h"
 #include "lyth/platform/base/SameText.h"
+#include "lyth/platform/components/NameIndex.h"
 
 namespace lyth {
 
@@ -193,9 +194,10 @@ std::vector<const TPropInfo*> TClassInfo::Properties() const {
 }
 
 const TPropInfo* TClassInfo::FindProperty(std::string_view Name) const {
+  const std::uint64_t hash = TNameIndex::Hash(Name);
   for (const TClassInfo* c = this; c; c = c->Parent())
-    for (const auto& p : c->props_)
-      if (SameText(p.Name, Name)) return &p;
+    for (std::size_t i = 0; i < c->propHashes_.size(); ++i)
+      if (c->propHashes_[i] == hash && SameText(c->props_[i].Name, Name)) return &c->props_[i];
   return nullptr;
 }
 
@@ -229,7 +231,9 @@ void TClassInfo::AddProperty(TPropInfo Prop) {
   for (const auto& p : props_)
     if (SameText(p.Name, Prop.Name))
       throw EPlatformError("property " + Prop.Name + " of " + name_ + " is registered twice");
+  propHashes_.reserve(props_.size() + 1);
   props_.push_back(std::move(Prop));
+  propHashes_.push_back(TNameIndex::Hash(props_.back().Name));
 }
 
 void TClassInfo::AddMethod(TMethodInfo Method) {

@@ -242,6 +242,9 @@ class TClassInfo {
   std::type_index baseType_;
   TFactory factory_;
   std::vector<TPropInfo> props_;
+  /// Beside each property, its name's hash (TNameIndex::Hash): FindProperty compares names only
+  /// where the hashes agree, without walking the properties themselves.
+  std::vector<std::uint64_t> propHashes_;
   std::vector<TMethodInfo> methods_;
   std::vector<TFieldInfo> fields_;
   /// The registered base class, linked when both are registered (Parent looks it up otherwise).
