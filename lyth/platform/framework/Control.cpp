@@ -440,9 +440,13 @@ void TControl::FontChanged() {
 TGraphicControl::TGraphicControl(TComponent* AOwner)
     : TControl(AOwner),
       dc_(std::make_unique<TControlDC>(nullptr)),
-      canvas_(std::make_unique<TCanvas>(dc_.get())) {}
+      canvas_(std::make_unique<TCanvas>(dc_.get())) {
+  asGraphic_ = this;
+}
 
-TGraphicControl::~TGraphicControl() = default;
+TGraphicControl::~TGraphicControl() {
+  asGraphic_ = nullptr;
+}
 
 void TGraphicControl::SyncCanvas() {
   dc_->SetWindow(Parent());

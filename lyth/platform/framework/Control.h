@@ -18,6 +18,7 @@
 namespace lyth {
 
 class TWinControl;
+class TGraphicControl;
 struct TAccessibleInfo;
 
 /// Where a control is kept in its parent's client area: not aligned, along an edge (taking the
@@ -378,7 +379,12 @@ class TControl : public TComponent {
 
  private:
   friend class TWinControl;
+  friend class TGraphicControl;
 
+  // This control as the window or the windowless control it is (nullptr otherwise), set by their
+  // constructors: painting asks for every child, without a dynamic_cast each time.
+  TWinControl* asWindow_ = nullptr;
+  TGraphicControl* asGraphic_ = nullptr;
   TWinControl* parent_ = nullptr;
   TPixelCharge sizeCharge_;  // SizeCost of the present size
   int left_ = 0;

@@ -33,6 +33,7 @@ TRect FrameInsets(DWORD Style) {
 }
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
+  asWindow_ = this;
   tabStop_ = true;
 }
 
@@ -42,6 +43,7 @@ std::uint64_t TWinControl::SizeCost(int Width, int Height) const {
 }
 
 TWinControl::~TWinControl() {
+  asWindow_ = nullptr;  // what is left of it from here on is a plain control
   // The children belong to their owners; they only lose their window.
   for (TControl* c : controls_) c->parent_ = nullptr;
   controls_.clear();
@@ -223,9 +225,9 @@ TControl* TWinControl::ControlAtPos(TPoint P, bool AllowDisabled) const {
     return c->Visible() && (AllowDisabled || c->Enabled()) && c->BoundsRect().Contains(P);
   };
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
-    if (dynamic_cast<TWinControl*>(*it) && hit(*it)) return *it;
+    if ((*it)->asWindow_ && hit(*it)) return *it;
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
-    if (!dynamic_cast<TWinControl*>(*it) && hit(*it)) return *it;
+    if (!(*it)->asWindow_ && hit(*it)) return *it;
   return nullptr;
 }
 
@@ -327,72 +329,79 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
 // ---------------------------------------------------------------------------------------------
 // Surface and painting
 
-bool TWinControl::SharesParentSurface() {
-  TWinControl* parent = Parent();
-  if (!parent || !Visible()) return false;
-  const TRect bounds = BoundsRect();
-  if (bounds.IsEmpty() || IntersectRect(bounds, parent->ClientRect()) != bounds) return false;
-  // A top-level window painted twice (over black and over white) keeps its children's pixels
+TPixelView TWinControl::PlaceSurface() {
+  // A visible child window wholly inside its parent's surface draws into it at its place; the
+  // children of a top-level window painted twice (over black and over white) keep their pixels
   // apart, copied into each rendering.
-  TWinControl* root = parent;
-  while (root->Parent()) root = root->Parent();
-  return !root->ComposedTranslucency();
-}
-
-void TWinControl::ResizeSurface() {
-  TRect client = ClientRect();
-  const int w = client.Width(), h = client.Height();
-  if (SharesParentSurface()) {
-    // Drawn straight into the parent's surface at the window's place: what the window held is
-    // wherever it was drawn before, so the window paints all of itself again.
-    const TPoint at{Left(), Top()};
-    if (shared_ && w == surfaceWidth_ && h == surfaceHeight_ && at == sharedAt_ &&
-        Parent() == sharedParent_)
-      return;
-    std::vector<std::uint8_t>().swap(bits_);
-    shared_ = true;
-    sharedAt_ = at;
-    sharedParent_ = Parent();
-    surfaceWidth_ = w;
-    surfaceHeight_ = h;
-    InvalidateRect(client);
-    return;
+  if (TWinControl* parent = Parent();
+      parent && Visible() && Width() > 0 && Height() > 0 && Left() >= 0 && Top() >= 0) {
+    const TPixelView outer = parent->Surface();
+    TWinControl* root = parent;
+    while (root->Parent()) root = root->Parent();
+    if (outer.Bits && std::int64_t(Left()) + Width() <= outer.Width &&
+        std::int64_t(Top()) + Height() <= outer.Height && !root->ComposedTranslucency()) {
+      const TPoint at{Left(), Top()};
+      if (!shared_ || Width() != surfaceWidth_ || Height() != surfaceHeight_ || at != sharedAt_ ||
+          parent != sharedParent_) {
+        // What the window held is wherever it was drawn before: it paints all of itself again.
+        std::vector<std::uint8_t>().swap(bits_);
+        shared_ = true;
+        sharedAt_ = at;
+        sharedParent_ = parent;
+        surfaceWidth_ = Width();
+        surfaceHeight_ = Height();
+        InvalidateRect(ClientRect());
+      }
+      return {outer.At(at.X, at.Y), surfaceWidth_, surfaceHeight_, outer.Stride, 3};
+    }
   }
+  const auto strideOf = [](int Width) {
+    return (static_cast<std::ptrdiff_t>(Width) * 3 + 3) & ~std::ptrdiff_t(3);
+  };
   if (shared_) {
     // Back to pixels of its own, black until it paints.
     shared_ = false;
     sharedParent_ = nullptr;
     surfaceWidth_ = 0;
     surfaceHeight_ = 0;
+    placedStyleKnown_ = false;
+  } else if (!Parent() && styleKnown_ && placedStyleKnown_ && style_ == placedStyle_ &&
+             Width() == placedWidth_ && Height() == placedHeight_) {
+    // A top-level window's client size follows from its size and its style alone: as placed.
+    return {bits_.empty() ? nullptr : bits_.data(), surfaceWidth_, surfaceHeight_,
+            strideOf(surfaceWidth_), 3};
   }
-  if (w == surfaceWidth_ && h == surfaceHeight_) return;
-  const std::ptrdiff_t stride = (static_cast<std::ptrdiff_t>(w) * 3 + 3) & ~std::ptrdiff_t(3);
-  // The size was checked when it was set (no larger than the control's outer size, whose 24-bit
-  // picture fits the platform's limit).
-  std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * h, 0);
-  const int cw = std::min(w, surfaceWidth_), ch = std::min(h, surfaceHeight_);
-  if (cw > 0 && ch > 0) {  // a surface of width or height 0 holds no pixels (and no buffer)
-    const std::ptrdiff_t oldStride =
-        (static_cast<std::ptrdiff_t>(surfaceWidth_) * 3 + 3) & ~std::ptrdiff_t(3);
-    for (int y = 0; y < ch; ++y)
-      std::memcpy(bits.data() + y * stride, bits_.data() + y * oldStride,
-                  static_cast<std::size_t>(cw) * 3);
+  TRect client = ClientRect();
+  const int w = client.Width(), h = client.Height();
+  placedStyleKnown_ = !Parent() && styleKnown_;
+  placedStyle_ = style_;
+  placedWidth_ = Width();
+  placedHeight_ = Height();
+  if (w != surfaceWidth_ || h != surfaceHeight_) {
+    // The size was checked when it was set (no larger than the control's outer size, whose 24-bit
+    // picture fits the platform's limit).
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(strideOf(w)) * h, 0);
+    const int cw = std::min(w, surfaceWidth_), ch = std::min(h, surfaceHeight_);
+    if (cw > 0 && ch > 0) {  // a surface of width or height 0 holds no pixels (and no buffer)
+      for (int y = 0; y < ch; ++y)
+        std::memcpy(bits.data() + y * strideOf(w), bits_.data() + y * strideOf(surfaceWidth_),
+                    static_cast<std::size_t>(cw) * 3);
+    }
+    bits_ = std::move(bits);
+    surfaceWidth_ = w;
+    surfaceHeight_ = h;
+    InvalidateRect(client);
   }
-  bits_ = std::move(bits);
-  surfaceWidth_ = w;
-  surfaceHeight_ = h;
-  InvalidateRect(client);
+  return {bits_.empty() ? nullptr : bits_.data(), surfaceWidth_, surfaceHeight_,
+          strideOf(surfaceWidth_), 3};
+}
+
+void TWinControl::ResizeSurface() {
+  PlaceSurface();
 }
 
 TPixelView TWinControl::Surface() {
-  ResizeSurface();
-  if (shared_) {
-    const TPixelView parent = Parent()->Surface();
-    return {parent.At(sharedAt_.X, sharedAt_.Y), surfaceWidth_, surfaceHeight_, parent.Stride, 3};
-  }
-  const std::ptrdiff_t stride =
-      (static_cast<std::ptrdiff_t>(surfaceWidth_) * 3 + 3) & ~std::ptrdiff_t(3);
-  return {bits_.empty() ? nullptr : bits_.data(), surfaceWidth_, surfaceHeight_, stride, 3};
+  return PlaceSurface();
 }
 
 void TWinControl::InvalidateRect(const TRect& R) {
@@ -414,7 +423,7 @@ void TWinControl::Update() {
 bool TWinControl::PaintQueued() const {
   if (!update_.IsEmpty()) return true;
   for (TControl* c : controls_)
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->Visible() && w->PaintQueued()) return true;
+    if (TWinControl* w = c->asWindow_; w && w->Visible() && w->PaintQueued()) return true;
   return false;
 }
 
@@ -444,7 +453,7 @@ TRect TWinControl::PaintPending() {
   }
   std::vector<TControl*> children = controls_;
   for (TControl* c : children) {
-    auto* w = dynamic_cast<TWinControl*>(c);
+    TWinControl* w = c->asWindow_;
     if (!w || !w->Visible() || std::find(controls_.begin(), controls_.end(), c) == controls_.end())
       continue;
     TRect inner = w->PaintPending();
@@ -470,13 +479,13 @@ void TWinControl::PaintArea(const TRect& Area) {
     return std::find(controls_.begin(), controls_.end(), c) != controls_.end();
   };
   for (TControl* c : children) {
-    auto* g = dynamic_cast<TGraphicControl*>(c);
+    TGraphicControl* g = c->asGraphic_;
     if (!g || !stillHere(c) || !g->Visible()) continue;
     TRect clip = IntersectRect(g->BoundsRect(), Area);
     if (!clip.IsEmpty()) g->PaintClipped(clip);
   }
   for (TControl* c : controls_) {
-    auto* w = dynamic_cast<TWinControl*>(c);
+    TWinControl* w = c->asWindow_;
     if (!w) continue;
     w->ResizeSurface();
     if (w->shared_) {

@@ -81,7 +81,7 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   /// ones above earlier ones; disabled ones only with AllowDisabled. nullptr when none.
   TControl* ControlAtPos(TPoint P, bool AllowDisabled) const;
 
-  TRect ClientRect() const override;
+  TRect ClientRect() const final;
   TPoint ClientOrigin() const override;
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   /// Shows or hides the control; a top-level window also shows or hides its native window.
@@ -238,7 +238,7 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
   void ResizeSurface();
-  bool SharesParentSurface();
+  TPixelView PlaceSurface();
   void PaintArea(const TRect& Area);
   void CopyChildWindow(TWinControl* Child, const TRect& Area);
   void PlaceNative();
@@ -262,6 +262,11 @@ class TWinControl : public TControl, public TWindowHandle, public TNativeWindowC
   bool shared_ = false;
   TPoint sharedAt_;
   const TWinControl* sharedParent_ = nullptr;
+  // What a top-level window's surface was last sized for, while its style is known.
+  bool placedStyleKnown_ = false;
+  DWORD placedStyle_ = 0;
+  int placedWidth_ = 0;
+  int placedHeight_ = 0;
   TRect update_;
   bool inPaint_ = false;
   int aligning_ = 0;
