@@ -156,17 +156,29 @@ void BlendColour(TColor Color, Word Width, Word Height, TBitmap* Alpha, Word Alp
   if (Alpha == nullptr || Canvas == nullptr) return;
   Alpha->SetPixelFormat(pf24bit);
   if (Alpha->Width() <= 0 || Alpha->Height() <= 0) return;
-  // One row of the colour, as wide as the map, read again for every row.
+  // One row of the colour, as wide as the part of the map the region can reach, read again for
+  // every row; a short row lives on the stack.
+  const int width = std::max(0, std::min(int(Width), Alpha->Width() - int(AlphaX)));
   const TColor rgb = ColorToRGB(Color);
-  std::vector<Byte> row(std::size_t(Alpha->Width()) * 3);
-  for (std::size_t i = 0; i < row.size(); i += 3) {
-    row[i] = GetBValue(rgb);
-    row[i + 1] = GetGValue(rgb);
-    row[i + 2] = GetRValue(rgb);
+  constexpr int kShortRow = 512;
+  Byte shortRow[3 * kShortRow];
+  std::vector<Byte> longRow;
+  Byte* row = shortRow;
+  if (width > kShortRow) {
+    longRow.resize(std::size_t(width) * 3);
+    row = longRow.data();
   }
-  const TPixelView source{row.data(), Alpha->Width(), Alpha->Height(), 0, 3};
-  BlendSourceThroughMap(source, nullptr, AlphaX, AlphaY, Width, Height, Alpha, AlphaX, AlphaY,
-                        Canvas, X, Y);
+  const std::size_t bytes = std::size_t(width) * 3;
+  if (bytes > 0) {
+    row[0] = GetBValue(rgb);
+    row[1] = GetGValue(rgb);
+    row[2] = GetRValue(rgb);
+    for (std::size_t done = 3; done < bytes; done *= 2)
+      std::memcpy(row + done, row, std::min(done, bytes - done));
+  }
+  // Column i of the row lies under column AlphaX + i of the map.
+  const TPixelView source{row, width, Alpha->Height(), 0, 3};
+  BlendSourceThroughMap(source, nullptr, 0, 0, Width, Height, Alpha, AlphaX, AlphaY, Canvas, X, Y);
 }
 
 namespace detail {

@@ -45,13 +45,6 @@ TColor ColorToRGB(TColor color) {
   return color & 0x00FFFFFF;
 }
 
-TRect IntersectRect(const TRect& a, const TRect& b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
-  if (r.IsEmpty()) return {};
-  return r;
-}
-
 TRect UnionRect(const TRect& a, const TRect& b) {
   if (a.IsEmpty()) return b.IsEmpty() ? TRect{} : b;
   if (b.IsEmpty()) return a;

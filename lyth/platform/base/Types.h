@@ -131,7 +131,11 @@ inline TPoint Point(int x, int y) {
   return {x, y};
 }
 /// The intersection; empty rectangles come out as {0, 0, 0, 0}.
-TRect IntersectRect(const TRect& a, const TRect& b);
+inline TRect IntersectRect(const TRect& a, const TRect& b) {
+  const TRect r{a.Left > b.Left ? a.Left : b.Left, a.Top > b.Top ? a.Top : b.Top,
+                a.Right < b.Right ? a.Right : b.Right, a.Bottom < b.Bottom ? a.Bottom : b.Bottom};
+  return r.IsEmpty() ? TRect{} : r;
+}
 /// The smallest rectangle holding both; an empty operand is ignored.
 TRect UnionRect(const TRect& a, const TRect& b);
 

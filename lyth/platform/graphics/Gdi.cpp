@@ -195,7 +195,8 @@ bool BitBlt(HDC dest, int X, int Y, int Width, int Height, HDC source, int XSrc,
   long long w = Width, h = Height;
 
   TSize se = source->Extent();
-  TRect dc = IntersectRect(dest->ClipRect(), TRect{0, 0, dest->Extent().cx, dest->Extent().cy});
+  const TSize de = dest->Extent();
+  TRect dc = IntersectRect(dest->ClipRect(), TRect{0, 0, de.cx, de.cy});
   // Clip to the source surface.
   if (sx < 0) {
     dx -= sx;
