@@ -31,8 +31,13 @@ void CopyPixels(const TPixelView& src, int sx, int sy, const TPixelView& dst, in
   // A block copied onto itself (a control picking up what lies under it on the surface it draws
   // on) changes nothing.
   if (firstSrc == firstDst && src.Stride == dst.Stride && src.PixelBytes == dst.PixelBytes) return;
-  // Rows are walked bottom-up when the destination follows the source in the same buffer.
-  const bool upward = firstDst > firstSrc && src.Stride == dst.Stride;
+  // Rows are walked bottom-up when the destination follows the source within the rows it reads
+  // (the same buffer); otherwise top-down, as the memory lies.
+  const std::uintptr_t sourceEnd = std::uintptr_t(firstSrc) +
+                                   std::uintptr_t(height - 1) * std::uintptr_t(src.Stride) +
+                                   std::uintptr_t(width) * std::uintptr_t(src.PixelBytes);
+  const bool upward =
+      firstDst > firstSrc && src.Stride == dst.Stride && std::uintptr_t(firstDst) < sourceEnd;
   for (int i = 0; i < height; ++i) {
     int r = upward ? height - 1 - i : i;
     const std::uint8_t* s = src.At(sx, sy + r);
