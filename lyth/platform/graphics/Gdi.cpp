@@ -38,24 +38,32 @@ void CopyPixels(const TPixelView& src, int sx, int sy, const TPixelView& dst, in
                                    std::uintptr_t(width) * std::uintptr_t(src.PixelBytes);
   const bool upward =
       firstDst > firstSrc && src.Stride == dst.Stride && std::uintptr_t(firstDst) < sourceEnd;
-  for (int i = 0; i < height; ++i) {
-    int r = upward ? height - 1 - i : i;
-    const std::uint8_t* s = src.At(sx, sy + r);
-    std::uint8_t* d = dst.At(dx, dy + r);
-    if (src.PixelBytes == dst.PixelBytes) {
-      std::memmove(d, s, static_cast<std::size_t>(width) * src.PixelBytes);
-    } else if (src.PixelBytes == 3) {
-      for (int x = 0; x < width; ++x, s += 3, d += 4) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-        d[3] = 0;
+  // Walked with pointers of their own: the copies may write where the views lie.
+  const std::ptrdiff_t srcStep = upward ? -src.Stride : src.Stride;
+  const std::ptrdiff_t dstStep = upward ? -dst.Stride : dst.Stride;
+  const std::uint8_t* s = upward ? firstSrc + (height - 1) * src.Stride : firstSrc;
+  std::uint8_t* d = upward ? firstDst + (height - 1) * dst.Stride : firstDst;
+  const int srcBytes = src.PixelBytes, dstBytes = dst.PixelBytes;
+  if (srcBytes == dstBytes) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * srcBytes;
+    for (int i = 0; i < height; ++i, s += srcStep, d += dstStep) std::memmove(d, s, rowBytes);
+    return;
+  }
+  for (int i = 0; i < height; ++i, s += srcStep, d += dstStep) {
+    const std::uint8_t* sp = s;
+    std::uint8_t* dp = d;
+    if (srcBytes == 3) {
+      for (int x = 0; x < width; ++x, sp += 3, dp += 4) {
+        dp[0] = sp[0];
+        dp[1] = sp[1];
+        dp[2] = sp[2];
+        dp[3] = 0;
       }
     } else {
-      for (int x = 0; x < width; ++x, s += 4, d += 3) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
+      for (int x = 0; x < width; ++x, sp += 4, dp += 3) {
+        dp[0] = sp[0];
+        dp[1] = sp[1];
+        dp[2] = sp[2];
       }
     }
   }
