@@ -139,6 +139,25 @@ TEST(Component, FindComponentAnswersAsTheListInCreationOrder) {
   EXPECT_THROW(made[1]->SetName("BETA"), lyth::EPlatformError);
   EXPECT_EQ(owner.FindComponent("Alpha"), made[1]);
 }
+// Two names have the same hash exactly when they differ only in the case of ASCII letters (as
+// SameText has it), whatever byte stands where, at every place of names of every length around
+// the hash's eight-byte steps.
+TEST(Component, NameHashesAgreeWithSameText) {
+  const std::string base = "abcDEFghiJKLmnoPQ";
+  for (std::size_t length = 1; length <= base.size(); ++length)
+    for (std::size_t at = 0; at < length; ++at)
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string a = base.substr(0, length), b = a;
+        a[at] = char(byte);
+        b[at] = char(byte ^ 0x20);
+        ASSERT_EQ(lyth::SameText(a, b), lyth::TNameIndex::Hash(a) == lyth::TNameIndex::Hash(b))
+            << length << " " << at << " " << byte;
+        ASSERT_EQ(lyth::TNameIndex::Hash(a), lyth::TNameIndex::Hash(a));
+      }
+  EXPECT_NE(lyth::TNameIndex::Hash("Name"), lyth::TNameIndex::Hash("Name_"));
+  EXPECT_EQ(lyth::TNameIndex::Hash("caption"), lyth::TNameIndex::Hash("CAPTION"));
+}
+
 // The index behind FindComponent against a plain map, through growth and every order of
 // erasure: each name found under each case, only while it is in, and each entry erased only by
 // its own component.
