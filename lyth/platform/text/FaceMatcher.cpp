@@ -228,7 +228,12 @@ void TFaceMatcher::Work() {
   Start();
   std::unique_lock<std::mutex> l(lock_);
   if (startError_) return;
+  // The first write a moment after the answers stopped coming (a program's first frame is
+  // drawn by then); later ones, of a program that keeps drawing new text, at most every 5 s.
   constexpr auto kWriteDelay = std::chrono::milliseconds(50);
+  constexpr auto kWriteInterval = std::chrono::seconds(5);
+  std::chrono::steady_clock::time_point lastWrite{};
+  bool wroteOnce = false;
   for (;;) {
     // The program's own calls of fontconfig go first: the next name waits while one is made.
     const auto work = [this] {
@@ -277,8 +282,12 @@ void TFaceMatcher::Work() {
     }
     // New answers: written once they have stopped coming for a moment.
     const std::uint64_t seen = additions_;
-    if (changed_.wait_for(l, kWriteDelay, [&] { return work() || additions_ != seen; })) continue;
+    auto due = std::chrono::steady_clock::now() + kWriteDelay;
+    if (wroteOnce) due = std::max(due, lastWrite + kWriteInterval);
+    if (changed_.wait_until(l, due, [&] { return work() || additions_ != seen; })) continue;
     WriteCache(l);
+    lastWrite = std::chrono::steady_clock::now();
+    wroteOnce = true;
   }
   WriteCache(l);
 }
