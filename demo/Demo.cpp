@@ -29,7 +29,8 @@ int Snapshot(const std::string& File) {
 }
 
 int Run() {
-  SetBackend(CreateDesktopBackend());
+  // The window system is connected to while the form is read.
+  SetBackend(CreateDesktopBackend(TBackendOpening::Meanwhile));
   Application->Initialize();
   Application->CreateForm(MainForm);
   Application->Run();

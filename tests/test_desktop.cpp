@@ -5,14 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/desktop/AtSpiModule.h"
 #include "lyth/platform/desktop/BackendModule.h"
 #include "lyth/platform/desktop/DesktopBackend.h"
+#include "lyth/platform/desktop/OpeningBackend.h"
 #include "lyth/platform/headless/HeadlessBackend.h"
 #include "tests/support/ChildProcess.h"
 
@@ -272,6 +275,69 @@ TEST(BackendModuleTest, EachFailureNamesWhatIsMissing) {
     unsetenv("WAYLAND_DISPLAY");
 #endif
   std::filesystem::remove_all(folder);
+}
+
+// The backend is made on a thread of its own while the constructor returns at once; every call
+// then waits for it and goes to it.
+TEST(OpeningBackendTest, OpensOnAThreadOfItsOwnAndPassesEveryCallOn) {
+  std::promise<void> go;
+  std::shared_future<void> released = go.get_future().share();
+  std::thread::id openedOn;
+  THeadlessBackend* made = nullptr;
+  TOpeningBackend backend([&] {
+    released.wait();  // the constructor has returned before the backend is made
+    openedOn = std::this_thread::get_id();
+    auto headless = std::make_unique<THeadlessBackend>();
+    headless->SetPixelsPerInch(120);
+    headless->SetDoubleClickTime(333);
+    headless->SetDoubleClickDistance(7);
+    made = headless.get();
+    return std::unique_ptr<TBackend>(std::move(headless));
+  });
+  ASSERT_TRUE(backend.OpenedOnAThread());
+  TScreenDevice& screen = backend.Screen();  // there before the backend is
+  go.set_value();
+  EXPECT_EQ(&backend.Opened(), made);
+  EXPECT_NE(openedOn, std::this_thread::get_id());
+  EXPECT_EQ(backend.PixelsPerInch(), 120);
+  EXPECT_EQ(backend.DoubleClickTime(), 333);
+  EXPECT_EQ(backend.DoubleClickDistance(), 7);
+  EXPECT_EQ(backend.NowMs(), made->NowMs());
+  EXPECT_EQ(backend.PlacesWindows(), made->PlacesWindows());
+  EXPECT_EQ(backend.ReadsScreen(), made->ReadsScreen());
+  EXPECT_EQ(backend.GrabsPointer(), made->GrabsPointer());
+  EXPECT_EQ(backend.ComposesTranslucency(), made->ComposesTranslucency());
+  EXPECT_EQ(backend.Broken(), made->Broken());
+  EXPECT_EQ(screen.Size(), made->Screen().Size());
+  // Written through the screen passed on, read back from the backend's own.
+  std::vector<std::uint8_t> pixel = {1, 2, 3}, back(3);
+  screen.Write({5, 6, 6, 7}, {pixel.data(), 1, 1, 3, 3});
+  made->Screen().Read({5, 6, 6, 7}, {back.data(), 1, 1, 3, 3});
+  EXPECT_EQ(back, pixel);
+  EXPECT_EQ(backend.CursorPos(), made->CursorPos());
+}
+
+// What the opening raised comes with every call, as it was raised; the backend still goes
+// quietly.
+TEST(OpeningBackendTest, EveryCallRaisesWhatTheOpeningRaised) {
+  auto failing = std::make_unique<TOpeningBackend>([]() -> std::unique_ptr<TBackend> {
+    throw EPlatformError("cannot open X display \":99\": set DISPLAY to a running X server");
+  });
+  for (int i = 0; i < 2; ++i) {
+    try {
+      failing->PixelsPerInch();
+      ADD_FAILURE() << "no error";
+    } catch (const EPlatformError& e) {
+      EXPECT_STREQ(e.what(), "cannot open X display \":99\": set DISPLAY to a running X server");
+    }
+  }
+  EXPECT_THROW(failing->Screen().Size(), EPlatformError);
+  EXPECT_THROW(failing->DispatchEvents(0), EPlatformError);
+  failing.reset();
+  // Dropped before anyone asked: the thread is waited for.
+  auto unasked = std::make_unique<TOpeningBackend>(
+      []() -> std::unique_ptr<TBackend> { throw EPlatformError("unasked"); });
+  unasked.reset();
 }
 
 }  // namespace

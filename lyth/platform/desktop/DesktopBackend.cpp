@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "lyth/platform/base/Errors.h"
+#include "lyth/platform/desktop/OpeningBackend.h"
 #include "lyth/platform/framework/Application.h"
 #include "lyth/platform/headless/HeadlessBackend.h"
 #include "lyth/platform/text/FontEngine.h"
@@ -112,12 +113,15 @@ void InstallDesktopAccessibility() {
 #endif
 }
 
-std::unique_ptr<TBackend> CreateDesktopBackend() {
+std::unique_ptr<TBackend> CreateDesktopBackend(TBackendOpening Opening) {
   // The text engine starts fontconfig on a thread of its own while the display is opened.
   TFontEngine::Instance();
   const TBackendKind kind = ChooseDesktopBackend(
       std::getenv("LYTH_BACKEND"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
-  std::unique_ptr<TBackend> backend = CreateBackend(kind);
+  std::unique_ptr<TBackend> backend =
+      kind == TBackendKind::Headless || Opening == TBackendOpening::Now
+          ? CreateBackend(kind)
+          : std::make_unique<TOpeningBackend>([kind] { return CreateBackend(kind); });
   // A user's desktop: screen readers see the program when an accessibility bus runs.
   if (kind != TBackendKind::Headless) InstallDesktopAccessibility();
   return backend;

@@ -52,9 +52,22 @@ std::unique_ptr<TBackend> CreateBackend(TBackendKind Kind);
 /// it for a window-system backend.
 void InstallDesktopAccessibility();
 
+/// When CreateDesktopBackend opens a window-system backend.
+enum class TBackendOpening {
+  Now,        ///< before it returns: what keeps the backend from opening is raised at once
+  Meanwhile,  ///< on a thread of its own while the program goes on (TOpeningBackend)
+};
+
 /// The backend ChooseDesktopBackend picks for getenv("LYTH_BACKEND"), getenv("WAYLAND_DISPLAY")
 /// and getenv("DISPLAY"), made by CreateBackend; the program installs it with SetBackend. For a
 /// window-system backend it also runs InstallDesktopAccessibility. Raises what those two raise.
-std::unique_ptr<TBackend> CreateDesktopBackend();
+///
+/// With Opening Meanwhile, a window-system backend is connected to while the program
+/// initialises the application and reads its first form (a dozen round trips to the server that
+/// the first frame then does not wait for): the backend returned is a TOpeningBackend, and what
+/// CreateBackend raises (the display that cannot be opened ...) comes with the first call that
+/// needs the backend, typically when the first form asks for the screen's resolution, after
+/// whatever the program reported until then. The demo opens its backend so.
+std::unique_ptr<TBackend> CreateDesktopBackend(TBackendOpening Opening = TBackendOpening::Now);
 
 }  // namespace lyth
