@@ -56,6 +56,12 @@ TEST_F(PixelBudget, AChargeGrowsOnlyWithinTheLimitAndGivesBackWhatItHeld) {
           << e.what();
     }
     EXPECT_EQ(b.Bytes(), 0u);
+    // TrySet: the same test, without a message.
+    EXPECT_FALSE(b.TrySet(401));
+    EXPECT_EQ(b.Bytes(), 0u);
+    EXPECT_EQ(budget.Used(), used + 600);
+    EXPECT_TRUE(b.TrySet(300));
+    EXPECT_EQ(budget.Used(), used + 900);
     b.Set(400, "b");
     a.Set(100, "a");  // a shrink is always given back
     EXPECT_EQ(budget.Used(), used + 500);

@@ -33,6 +33,16 @@ void TPixelCharge::Force(std::uint64_t Bytes) {
   bytes_ = Bytes;
 }
 
+bool TPixelCharge::TrySet(std::uint64_t Bytes) {
+  TPixelBudget& budget = TPixelBudget::Instance();
+  if (Bytes > bytes_) {
+    const std::uint64_t growth = Bytes - bytes_;
+    if (growth > budget.limit_ || budget.used_ > budget.limit_ - growth) return false;
+  }
+  Set(Bytes, std::string());
+  return true;
+}
+
 void TPixelCharge::Set(std::uint64_t Bytes, const std::string& What) {
   if (Bytes == bytes_) return;
   TPixelBudget& budget = TPixelBudget::Instance();

@@ -51,6 +51,9 @@ class TPixelCharge {
   /// The share becomes Bytes: a growth is taken from the budget (EPlatformError naming What when
   /// it does not fit, the share unchanged), a shrink is given back.
   void Set(std::uint64_t Bytes, const std::string& What);
+  /// As Set, but false, and the share unchanged, where Set would raise: for a holder whose
+  /// message takes work to make, which it then makes for Set.
+  bool TrySet(std::uint64_t Bytes);
   /// The share becomes Bytes without asking the budget (for a holder that cannot refuse, such as
   /// a control leaving its parent while it is destroyed).
   void Force(std::uint64_t Bytes);

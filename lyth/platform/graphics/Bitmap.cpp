@@ -62,9 +62,18 @@ std::ptrdiff_t CheckedStride(int width, int height, TPixelFormat format) {
 
 }  // namespace
 
+namespace {
+
+// Sets a bitmap's share of the budget; the message of a refusal is made only for a refusal.
+void SetBitmapCharge(TPixelCharge& Charge, std::size_t Bytes) {
+  if (!Charge.TrySet(Bytes)) Charge.Set(Bytes, "a bitmap of " + DescribeBytes(Bytes));
+}
+
+}  // namespace
+
 void TBitmap::Charge(std::size_t Bytes) {
   if (chargedToOwner_) return;
-  charge_.Set(Bytes, "a bitmap of " + DescribeBytes(Bytes));
+  SetBitmapCharge(charge_, Bytes);
 }
 
 void TBitmap::SetChargedToOwner(bool Value) {
@@ -72,7 +81,7 @@ void TBitmap::SetChargedToOwner(bool Value) {
   if (Value) {
     charge_.Set(0, std::string());
   } else {
-    charge_.Set(PixelBytes(), "a bitmap of " + DescribeBytes(PixelBytes()));
+    SetBitmapCharge(charge_, PixelBytes());
   }
   chargedToOwner_ = Value;
 }
@@ -281,7 +290,7 @@ void TBitmap::LoadFromBytes(const Byte* Data, std::size_t Size, const std::strin
   auto bits = std::make_shared<TPixelData>();
   TPixelCharge pending;
   const TDecodedBmp d = DecodeBmp(Data, Size, SourceName, [&](std::size_t Bytes) {
-    if (!chargedToOwner_) pending.Set(Bytes, "a bitmap of " + DescribeBytes(Bytes));
+    if (!chargedToOwner_) SetBitmapCharge(pending, Bytes);
     bits->resize(Bytes);
     return bits->data();
   });
@@ -304,7 +313,7 @@ void TBitmap::AssignShared(const TBitmap& Source) {
   // Held against the budget beside the old pixels until they are replaced, as a load is.
   const std::size_t bytes = Source.PixelBytes();
   TPixelCharge pending;
-  if (!chargedToOwner_) pending.Set(bytes, "a bitmap of " + DescribeBytes(bytes));
+  if (!chargedToOwner_) SetBitmapCharge(pending, bytes);
   pending.Set(0, std::string());
   Charge(bytes);
   width_ = Source.width_;
