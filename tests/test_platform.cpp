@@ -166,6 +166,58 @@ TEST(HeadlessBackend, AWindowShowsBlackUntilItPresentsThenItsClientsSurface) {
   }
 }
 
+// Reading a part of the screen while it is out of date composes just that part: it equals the
+// same part of the whole screen composed, over a plain and a drawn desktop, with a decorated
+// window and a topmost pop-up over it, in three and four bytes a pixel.
+TEST(HeadlessBackend, APartOfTheScreenReadIsThatPartOfTheWholeScreen) {
+  THeadlessBackend backend(64, 48);
+  TClient lower, upper;
+  for (std::size_t i = 0; i < upper.pixels.size(); ++i) upper.pixels[i] = std::uint8_t(i * 7);
+  TNativeWindowParams params;
+  params.Bounds = {20, 30, 24, 34};
+  std::unique_ptr<TNativeWindow> decorated = backend.CreateNativeWindow(lower, params);
+  params.Bounds = {22, 32, 26, 36};
+  params.Popup = true;
+  std::unique_ptr<TNativeWindow> popup = backend.CreateNativeWindow(upper, params);
+  popup->SetTopmost(true);
+  for (TNativeWindow* w : {decorated.get(), popup.get()}) {
+    w->SetVisible(true, false);
+    w->Present({0, 0, 4, 4});
+  }
+  const TRect areas[] = {
+      {0, 0, 64, 48}, {18, 20, 30, 40}, {23, 33, 24, 34}, {60, 0, 64, 48}, {5, 5, 5, 9}};
+  for (bool drawn : {false, true}) {
+    if (drawn) {
+      const TPixelView desktop = backend.Desktop();
+      for (int y = 0; y < desktop.Height; ++y)
+        for (int x = 0; x < 3 * desktop.Width; ++x) desktop.Row(y)[x] = std::uint8_t(x ^ y);
+    }
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> whole = backend.CaptureScreen(w, h);
+    for (const TRect& area : areas)
+      for (int bytes : {3, 4}) {
+        SCOPED_TRACE(::testing::Message() << area.Left << "," << area.Top << " " << bytes);
+        backend.FillDesktop(RGB(0, 128, 128));  // out of date (and, drawn, the same pixels)
+        if (drawn) {
+          const TPixelView desktop = backend.Desktop();
+          for (int y = 0; y < desktop.Height; ++y)
+            for (int x = 0; x < 3 * desktop.Width; ++x) desktop.Row(y)[x] = std::uint8_t(x ^ y);
+        }
+        const int aw = area.Width(), ah = area.Height();
+        std::vector<std::uint8_t> read(std::size_t(aw) * ah * bytes, 0xEE);
+        backend.Screen().Read(area, {read.data(), aw, ah, std::ptrdiff_t(aw) * bytes, bytes});
+        std::vector<std::uint8_t> expected;
+        for (int y = area.Top; y < area.Bottom; ++y)
+          for (int x = area.Left; x < area.Right; ++x) {
+            const std::uint8_t* p = whole.data() + (std::size_t(y) * w + x) * 3;
+            expected.insert(expected.end(), p, p + 3);
+            if (bytes == 4) expected.push_back(0);
+          }
+        EXPECT_EQ(read, expected);
+      }
+  }
+}
+
 // This program carries no MAINICON resource (test_icon does): its forms show no icon, and
 // nothing fails for the want of one.
 TEST(Backend, AProgramWithoutAMainIconGivesItsFormsNone) {

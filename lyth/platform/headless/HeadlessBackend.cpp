@@ -169,8 +169,17 @@ class THeadlessBackend::THeadlessScreen final : public TScreenDevice {
  public:
   explicit THeadlessScreen(THeadlessBackend& Backend) : backend_(Backend) {}
   TSize Size() override { return {backend_.width_, backend_.height_}; }
+  // While the composed screen is out of date, only the area read is composed: reading what lies
+  // under a hint balloon costs the balloon's pixels, not the screen's.
   void Read(const TRect& Area, const TPixelView& Dst) override {
-    backend_.Compose();
+    if (backend_.dirty_ || backend_.composed_.empty()) {
+      std::vector<std::uint8_t> part(std::size_t(std::max(0, Area.Width())) *
+                                     std::size_t(std::max(0, Area.Height())) * 3);
+      const TPixelView view = ViewOf(part, Area.Width(), Area.Height());
+      backend_.ComposeArea(Area, view);
+      CopyPixels(view, 0, 0, Dst, 0, 0, Area.Width(), Area.Height());
+      return;
+    }
     CopyPixels(ViewOf(backend_.composed_, backend_.width_, backend_.height_), Area.Left, Area.Top,
                Dst, 0, 0, Area.Width(), Area.Height());
   }
@@ -328,25 +337,31 @@ void THeadlessBackend::FillDesktop(TColor Color) {
 void THeadlessBackend::Compose() {
   if (!dirty_ && !composed_.empty()) return;
   dirty_ = false;
-  if (desktop_.empty()) {
-    composed_.resize(std::size_t(width_) * std::size_t(height_) * 3);
-    FillPixels(ViewOf(composed_, width_, height_), {0, 0, width_, height_}, desktopColour_);
-  } else {
-    composed_ = desktop_;
-  }
-  TPixelView screen = ViewOf(composed_, width_, height_);
+  composed_.resize(std::size_t(width_) * std::size_t(height_) * 3);
+  ComposeArea({0, 0, width_, height_}, ViewOf(composed_, width_, height_));
+}
+
+// Area (screen pixels, inside the screen) as the screen shows it, into Dst (Area's size, 3 bytes
+// a pixel): the desktop, then each shown window in z-order with its frame.
+void THeadlessBackend::ComposeArea(const TRect& Area, const TPixelView& Dst) {
+  const auto place = [&](const TRect& R) { return R.Offset(-Area.Left, -Area.Top); };
+  if (desktop_.empty())
+    FillPixels(Dst, {0, 0, Dst.Width, Dst.Height}, desktopColour_);
+  else
+    CopyPixels(ViewOf(desktop_, width_, height_), Area.Left, Area.Top, Dst, 0, 0, Area.Width(),
+               Area.Height());
   for (THeadlessWindow* w : ZOrder()) {
     if (!w->visible_) continue;
     if (w->decorated_) {
       TRect outer = w->Outer();
-      FillPixels(screen, outer, ColorToRGB(clActiveBorder));
-      FillPixels(
-          screen,
-          {outer.Left + FrameBorderWidth, outer.Top + FrameBorderWidth,
-           outer.Right - FrameBorderWidth, outer.Top + FrameBorderWidth + FrameCaptionHeight},
-          ColorToRGB(clActiveCaption));
+      FillPixels(Dst, place(outer), ColorToRGB(clActiveBorder));
+      FillPixels(Dst,
+                 place({outer.Left + FrameBorderWidth, outer.Top + FrameBorderWidth,
+                        outer.Right - FrameBorderWidth,
+                        outer.Top + FrameBorderWidth + FrameCaptionHeight}),
+                 ColorToRGB(clActiveCaption));
     }
-    Blit(w->Shown(), screen, w->bounds_.Left, w->bounds_.Top);
+    Blit(w->Shown(), Dst, w->bounds_.Left - Area.Left, w->bounds_.Top - Area.Top);
   }
 }
 

@@ -162,6 +162,7 @@ class THeadlessBackend final : public TBackend {
   THeadlessWindow* Target(TPoint P, bool& InClient) const;
   TShiftState Shift() const;
   void Compose();
+  void ComposeArea(const TRect& Area, const TPixelView& Dst);
   void Dirty() { dirty_ = true; }
   void Raise(THeadlessWindow* Window);
   void Forget(THeadlessWindow* Window);
