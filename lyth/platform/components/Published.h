@@ -34,9 +34,9 @@
 
 namespace lyth {
 
-/// A place in a form text, 1-based.
 class TBitmap;
 
+/// A place in a form text, 1-based.
 struct TTextPos {
   int Line = 0;    ///< the line, from 1 (0: no place)
   int Column = 0;  ///< the column in bytes, from 1
