@@ -204,9 +204,10 @@ void BM_MemcpySurface(benchmark::State& state) {
   }
 }
 
-// The floor of a full repaint: the three copies of the whole surface it cannot do without (the
-// panel's face into its surface, the panel's surface into the form's, the form's into what the
-// backend shows), between four buffers of the surface's size, as the repaint has them.
+// The three copies of the whole surface a full repaint made while each window painted into a
+// surface of its own and the backend kept a copy of what it showed (the panel's face into its
+// surface, the panel's surface into the form's, the form's into what the backend shows), between
+// four buffers of the surface's size; of them the repaint now makes the first only.
 void BM_RepaintCopies(benchmark::State& state) {
   const std::size_t bytes = std::size_t(kWidth) * kHeight * 3;
   std::vector<Byte> face(bytes, 7), panel(bytes), form(bytes), shown(bytes);
