@@ -1,20 +1,19 @@
 #include "lyth/platform/desktop/BackendModule.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <new>
 #include <system_error>
 
+#include "lyth/platform/backend/BackendModuleEntry.h"
 #include "lyth/platform/base/Errors.h"
 
 namespace lyth {
 
 namespace {
-
-// The entry point's form (lyth/platform/wayland/WaylandModule.cpp).
-using TEntry = int (*)(TBackend**, char*, std::size_t);
 
 std::string Folder(const std::string& Path) {
   const std::string folder = std::filesystem::path(Path).parent_path().lexically_normal().string();
@@ -31,12 +30,19 @@ std::vector<std::string> BackendModulePaths(const std::string& ProgramPath,
                                             const std::string& File) {
   std::vector<std::string> paths;
   const std::size_t slash = ProgramPath.rfind('/');
-  if (slash != std::string::npos) {
-    const std::string folder = ProgramPath.substr(0, slash + 1);
-    paths.push_back(folder + File);
+  if (slash != std::string::npos) paths.push_back(ProgramPath.substr(0, slash + 1) + File);
+  // The shared library this function is in, when it is one (the program's own map has no name).
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (dladdr1(reinterpret_cast<void*>(&BackendModulePaths), &info, reinterpret_cast<void**>(&map),
+              RTLD_DL_LINKMAP) &&
+      map && map->l_name && map->l_name[0] == '/')
+    paths.push_back((std::filesystem::path(map->l_name).parent_path() / "lyth" / File).string());
+  if (slash != std::string::npos)
     paths.push_back(
-        (std::filesystem::path(folder + LYTH_MODULE_DIR_FROM_BINDIR) / File).lexically_normal());
-  }
+        (std::filesystem::path(ProgramPath.substr(0, slash + 1) + LYTH_MODULE_DIR_FROM_BINDIR) /
+         File)
+            .lexically_normal());
   paths.push_back(std::string(LYTH_MODULE_DIR "/") + File);
   return paths;
 }
@@ -59,7 +65,7 @@ std::unique_ptr<TBackend> LoadBackendModule(const TBackendModule& Module,
       throw EPlatformError("cannot load " + std::string(Module.What) + " from " + path + ": " +
                            (why ? why : "the dynamic loader refused it"));
     }
-    const auto entry = reinterpret_cast<TEntry>(dlsym(module, Module.Entry));
+    const auto entry = reinterpret_cast<TBackendEntry>(dlsym(module, Module.Entry));
     // With RTLD_NODELETE the code stays mapped: the handle was only a reference.
     dlclose(module);
     if (!entry)
@@ -69,8 +75,8 @@ std::unique_ptr<TBackend> LoadBackendModule(const TBackendModule& Module,
     TBackend* made = nullptr;
     char message[512] = {};
     const int status = entry(&made, message, sizeof message);
-    if (status == 2) throw std::bad_alloc();
-    if (status != 0 || !made)
+    if (status == kBackendOutOfMemory) throw std::bad_alloc();
+    if (status != kBackendMade || !made)
       throw EPlatformError(message[0] ? std::string(message)
                                       : std::string(Module.What) + " made no backend");
     return std::unique_ptr<TBackend>(made);

@@ -1,9 +1,9 @@
 /// @file
 /// Window-system backends built as modules, loaded when the program runs and asks for one: the
 /// Wayland backend is liblyth-wayland.so, so that a program on X11 (or headless) maps none of
-/// libwayland-client, libwayland-cursor, libxkbcommon and libffi. The module links nothing of
-/// the pack: the few functions of the lower floors it calls are the program's own (exported by
-/// the desktop floor's link options, or by the shared floors).
+/// libwayland-client, libwayland-cursor, libxkbcommon and libffi. A module links nothing of the
+/// pack: the few functions of the lower floors it calls are the program's own (exported by the
+/// desktop floor's link options, or by the shared floors).
 #pragma once
 
 #include <memory>
@@ -25,10 +25,11 @@ struct TBackendModule {
 TBackendModule WaylandModule();
 
 /// Where a module File is looked for, in order: beside the program (ProgramPath, the running
-/// program's path: the build tree), in the pack's folder of the libraries relative to the
-/// program (`<bindir>/../<libdir>/lyth`, a moved installation), then in the folder the pack was
-/// configured to install it in (`<libdir>/lyth`). A program whose path is unknown ("") gets only
-/// the last.
+/// program's path: the build tree); when the desktop floor is a shared library, in the `lyth`
+/// folder beside it (`<libdir>/lyth` of wherever the libraries are); in the pack's folder of the
+/// libraries relative to the program (`<bindir>/../<libdir>/lyth`, a moved installation); then
+/// in the folder the pack was configured to install it in (`<libdir>/lyth`). A program whose
+/// path is unknown ("") gets only the last two of them that apply.
 std::vector<std::string> BackendModulePaths(const std::string& ProgramPath,
                                             const std::string& File);
 
