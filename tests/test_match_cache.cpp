@@ -399,6 +399,7 @@ TEST_F(MatchCacheTest, NothingIsWrittenWhereTheFolderCannotBeWritten) {
 TEST(MatchCacheDefault, ThePathFollowsTheCacheFolder) {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   const std::string saved = xdg ? xdg : "";
+  unsetenv("LYTH_FONT_CACHE");
   setenv("XDG_CACHE_HOME", "/somewhere/cache", 1);
   EXPECT_EQ(text::TMatchCache::DefaultPath(),
             "/somewhere/cache/lyth/font-matches-test_match_cache");
@@ -408,6 +409,14 @@ TEST(MatchCacheDefault, ThePathFollowsTheCacheFolder) {
     EXPECT_EQ(text::TMatchCache::DefaultPath(),
               std::string(home) + "/.cache/lyth/font-matches-test_match_cache");
   }
+  setenv("XDG_CACHE_HOME", "/somewhere/cache", 1);
+  for (const char* off : {"off", "0"}) {
+    setenv("LYTH_FONT_CACHE", off, 1);
+    EXPECT_EQ(text::TMatchCache::DefaultPath(), "") << off;
+  }
+  setenv("LYTH_FONT_CACHE", "on", 1);
+  EXPECT_NE(text::TMatchCache::DefaultPath(), "");
+  unsetenv("LYTH_FONT_CACHE");
   if (xdg)
     setenv("XDG_CACHE_HOME", saved.c_str(), 1);
   else

@@ -299,6 +299,7 @@ TMatchCache::TMatchCache(std::string Path, std::string Versions)
     : path_(std::move(Path)), versions_(std::move(Versions)) {}
 
 std::string TMatchCache::DefaultPath() {
+  if (const std::string off = Env("LYTH_FONT_CACHE"); off == "0" || off == "off") return {};
   std::string base = Env("XDG_CACHE_HOME");
   if (base.empty() || base[0] != '/') {
     const std::string home = Env("HOME");

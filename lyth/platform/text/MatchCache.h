@@ -78,7 +78,8 @@ class TMatchCache {
   // of the key (library versions, the built-in rules).
   TMatchCache(std::string Path, std::string Versions);
 
-  // $XDG_CACHE_HOME/lyth (else ~/.cache/lyth) and the program's name: empty without a home.
+  // $XDG_CACHE_HOME/lyth (else ~/.cache/lyth) and the program's name: empty without a home,
+  // and when LYTH_FONT_CACHE is "off" or "0" (a run that keeps nothing for the next one).
   static std::string DefaultPath();
   // The key of this process: Versions, the program's name and the environment fontconfig reads.
   static std::string KeyOf(const std::string& Versions);
