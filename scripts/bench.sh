@@ -34,9 +34,14 @@ if command -v dbus-run-session >/dev/null 2>&1; then
 fi
 # Forms of 1 000, 5 000 and 20 000 labels, check boxes and textured panels, above the empty form.
 "$build/bench/bench_scale" --rounds 5
-# Start-up: the demo and its two peers, 20 interleaved rounds, on a display of its own.
-startup=("$build/bench/bench_startup" --runs 20 "Demo=$build/demo/Demo"
-  "GTK3=$build/bench/peers/gtk3_peer" "Qt5=$build/bench/peers/qt5_peer")
+# Start-up: the demo and its two peers, 20 interleaved rounds, on a display of its own. Every
+# program is started through env (the same small cost for each): the demo with its font cache
+# file of the last run (the start a user makes every day), and once without it, as the first start
+# after fonts or their configuration changed (DemoNoCache, LYTH_FONT_CACHE=off).
+env=$(command -v env)
+startup=("$build/bench/bench_startup" --runs 20 "Demo=$env,$build/demo/Demo"
+  "DemoNoCache=$env,LYTH_FONT_CACHE=off,$build/demo/Demo"
+  "GTK3=$env,$build/bench/peers/gtk3_peer" "Qt5=$env,$build/bench/peers/qt5_peer")
 if command -v Xvfb >/dev/null 2>&1; then
   "$root/tests/run-with-xvfb.sh" "${startup[@]}"
 fi
