@@ -3,6 +3,8 @@
 // lyth-preview --watch) run with the environment a user gives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -187,15 +189,18 @@ TEST(AtSpiModuleTest, LoadsWhenTheEnvironmentNamesABus) {
         << (c.SessionBus ? c.SessionBus : "(unset)");
 }
 
-// Beside the program first (the build tree), then the installed libraries' lyth folder.
-TEST(AtSpiModuleTest, IsLookedForBesideTheProgramThenInTheLibraryFolder) {
-  const std::vector<std::string> paths = AtSpiModulePaths("/opt/app/bin/program");
-  ASSERT_EQ(paths.size(), 2u);
-  EXPECT_EQ(paths[0], "/opt/app/bin/liblyth-atspi.so");
-  EXPECT_EQ(paths[1].substr(0, 1), "/");
-  EXPECT_TRUE(paths[1].ends_with("/lyth/liblyth-atspi.so")) << paths[1];
-  // A program whose path is unknown: only the library folder.
-  EXPECT_EQ(AtSpiModulePaths(""), std::vector<std::string>{paths[1]});
+// Beside the program first (the build tree), then the library folders (BackendModulePaths).
+TEST(AtSpiModuleTest, IsLookedForWhereTheBackendModulesAre) {
+  for (const std::string program : {"/opt/app/bin/program", ""}) {
+    const std::vector<std::string> paths = AtSpiModulePaths(program);
+    EXPECT_EQ(paths, BackendModulePaths(program, "liblyth-atspi.so")) << program;
+    ASSERT_FALSE(paths.empty());
+    for (const std::string& path : paths) EXPECT_TRUE(path.ends_with("/liblyth-atspi.so")) << path;
+  }
+  // A moved installation finds it in its own library folder.
+  const std::vector<std::string> moved = AtSpiModulePaths("/opt/app/bin/program");
+  EXPECT_TRUE(std::any_of(moved.begin(), moved.end(),
+                          [](const std::string& p) { return p.starts_with("/opt/app/lib"); }));
 }
 
 // A missing module is no accessibility, silently: the bridge then does nothing and asks the loop

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "lyth/platform/desktop/BackendModule.h"
+
 namespace lyth {
 
 namespace {
@@ -24,11 +26,7 @@ bool AtSpiBusMayRun(const char* AtSpiBusAddress, const char* SessionBusAddress) 
 }
 
 std::vector<std::string> AtSpiModulePaths(const std::string& ProgramPath) {
-  std::vector<std::string> paths;
-  const std::size_t slash = ProgramPath.rfind('/');
-  if (slash != std::string::npos) paths.push_back(ProgramPath.substr(0, slash + 1) + kModule);
-  paths.push_back(std::string(LYTH_MODULE_DIR "/") + kModule);
-  return paths;
+  return BackendModulePaths(ProgramPath, kModule);
 }
 
 TAtSpiModuleBridge::TAtSpiModuleBridge(std::string Name, std::vector<std::string> Paths)

@@ -19,8 +19,8 @@ namespace lyth {
 /// (DBUS_SESSION_BUS_ADDRESS).
 bool AtSpiBusMayRun(const char* AtSpiBusAddress, const char* SessionBusAddress);
 
-/// Where the module is looked for, in order: beside the program (ProgramPath, the build tree's
-/// place of it), then in the pack's folder of the installed libraries (`<libdir>/lyth`).
+/// Where the module is looked for: where every module of the pack is (BackendModulePaths),
+/// beside the program first, last in the folder the pack was configured to install it in.
 std::vector<std::string> AtSpiModulePaths(const std::string& ProgramPath);
 
 /// A bridge that loads the module at its first Dispatch (after the first frame) from the first
