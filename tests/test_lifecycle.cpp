@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ std::size_t Resident() {
 class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Without the font cache file: its first write (and the fingerprint it takes, once a process)
+    // comes on the text engine's thread at a moment of its own, in whichever life is running
+    // then, and is no life's growth. The file's own bounds are the match cache tests'.
+    setenv("LYTH_FONT_CACHE", "off", 1);
     auto owned = std::make_unique<THeadlessBackend>();
     headless = owned.get();
     SetBackend(std::move(owned));
