@@ -371,6 +371,19 @@ struct TRandomCase {
   TCanvas* canvas = nullptr;
 };
 
+// Every byte of both maps, of the canvas and of the memory around them, and the changed rectangles
+// reported to the canvas, are the reference's; Blended counts the cases that reached the canvas.
+void ExpectSameOutcome(const TRandomCase& Ours, const TRandomCase& Reference, int& Blended) {
+  ASSERT_EQ(AllBytes(Ours.source), AllBytes(Reference.source));
+  ASSERT_EQ(AllBytes(Ours.alpha), AllBytes(Reference.alpha));
+  ASSERT_EQ(AllBytes(Ours.canvasBitmap), AllBytes(Reference.canvasBitmap));
+  ASSERT_EQ(Ours.memory, Reference.memory);
+  if (Ours.dc) {
+    ASSERT_EQ(Ours.dc->changes, Reference.dc->changes);
+    Blended += !Ours.dc->changes.empty();
+  }
+}
+
 TEST(BlendMaps, RandomRegionsOffsetsClipsAndSharedStorageMatchTheWrittenSteps) {
   int blended = 0;
   for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
@@ -378,14 +391,7 @@ TEST(BlendMaps, RandomRegionsOffsetsClipsAndSharedStorageMatchTheWrittenSteps) {
     ours.Run(false);
     reference.Run(true);
     SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << int(ours.kind));
-    ASSERT_EQ(AllBytes(ours.source), AllBytes(reference.source));
-    ASSERT_EQ(AllBytes(ours.alpha), AllBytes(reference.alpha));
-    ASSERT_EQ(AllBytes(ours.canvasBitmap), AllBytes(reference.canvasBitmap));
-    ASSERT_EQ(ours.memory, reference.memory);
-    if (ours.dc) {
-      ASSERT_EQ(ours.dc->changes, reference.dc->changes);
-      blended += !ours.dc->changes.empty();
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameOutcome(ours, reference, blended));
   }
   EXPECT_GT(blended, 500);  // the cases reach the canvas often enough to mean something
 }
@@ -410,14 +416,7 @@ TEST(BlendColour, RandomRegionsOffsetsAndClipsMatchTheWrittenStepsWithAPictureOf
                           reference.height, referenceAlpha, reference.alphaX, reference.alphaY,
                           reference.canvas, reference.x, reference.y);
     SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << int(ours.kind));
-    ASSERT_EQ(AllBytes(ours.source), AllBytes(reference.source));
-    ASSERT_EQ(AllBytes(ours.alpha), AllBytes(reference.alpha));
-    ASSERT_EQ(AllBytes(ours.canvasBitmap), AllBytes(reference.canvasBitmap));
-    ASSERT_EQ(ours.memory, reference.memory);
-    if (ours.dc) {
-      ASSERT_EQ(ours.dc->changes, reference.dc->changes);
-      blended += !ours.dc->changes.empty();
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameOutcome(ours, reference, blended));
   }
   EXPECT_GT(blended, 500);
   // Nothing to blend through, or nowhere to blend: nothing happens.

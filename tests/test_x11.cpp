@@ -191,6 +191,20 @@ class X11Test : public ::testing::Test {
     }
     XSync(backend_->XDisplay(), False);
   }
+  // A white window of the probe's own mapped over the screen's X, Y, W x H and destroyed again:
+  // what it covered is exposed, and every event that caused has been handled.
+  void UncoverAfterAWhiteWindow(int X, int Y, int W, int H) {
+    Window cover =
+        XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), X, Y, unsigned(W), unsigned(H), 0, 0,
+                            WhitePixel(probe_, DefaultScreen(probe_)));
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(probe_, cover, CWOverrideRedirect, &attributes);
+    XMapRaised(probe_, cover);
+    XSync(probe_, False);
+    XDestroyWindow(probe_, cover);
+    Settle();
+  }
   // Runs the backend's loop until `done` holds (a bound keeps a broken backend from hanging).
   bool DispatchUntil(const std::function<bool()>& done) {
     XSync(probe_, False);
@@ -381,15 +395,7 @@ TEST_P(X11Surface, ServerShowsTheSurface) {
   // A window over it goes away: the uncovered pixels come back from the surface alone (the
   // window has no background, so unanswered they would keep the other window's white).
   const int calls = client.SurfaceCalls;
-  Window cover = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 50, 60, 60, 40, 0, 0,
-                                     WhitePixel(probe_, DefaultScreen(probe_)));
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  XChangeWindowAttributes(probe_, cover, CWOverrideRedirect, &attributes);
-  XMapRaised(probe_, cover);
-  XSync(probe_, False);
-  XDestroyWindow(probe_, cover);
-  Settle();
+  UncoverAfterAWhiteWindow(50, 60, 60, 40);
   EXPECT_GT(client.SurfaceCalls, calls);
   EXPECT_EQ(client.OtherCalls, 0);
   EXPECT_EQ(Diff(ServerPixels(id, all), client.Pixels(all)), "");
@@ -431,15 +437,7 @@ TEST_P(X11Surface, AWholePresentAfterTheMappingAnswersTheMappingsExpose) {
   EXPECT_EQ(Diff(ServerPixels(id, all), client.Pixels(all)), "");
 
   // What the server exposes later is presented again.
-  Window cover = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 50, 60, 60, 40, 0, 0,
-                                     WhitePixel(probe_, DefaultScreen(probe_)));
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  XChangeWindowAttributes(probe_, cover, CWOverrideRedirect, &attributes);
-  XMapRaised(probe_, cover);
-  XSync(probe_, False);
-  XDestroyWindow(probe_, cover);
-  Settle();
+  UncoverAfterAWhiteWindow(50, 60, 60, 40);
   EXPECT_GT(client.SurfaceCalls, calls);
   EXPECT_EQ(Diff(ServerPixels(id, all), client.Pixels(all)), "");
 
