@@ -334,14 +334,7 @@ TEST_F(MatchCacheTest, GlyphsOfKnownAdvancesAreDrawnAsFreeTypeDrawsThem) {
     text::TFaceMatcher m(path_);
     text::TGlyphCache known;
     known.OnDrawn = [&m](const text::TGlyph& G) {
-      text::TKnownGlyph k;
-      k.Advance = G.Advance;
-      k.Left = G.Left;
-      k.Top = G.Top;
-      k.Width = G.Width;
-      k.Rows = G.Rows;
-      k.Bits = G.Bits;
-      m.RememberPixels(*G.Face, G.Synth, G.Ppem, G.Gi, k);
+      m.RememberPixels(*G.Face, G.Synth, G.Ppem, G.Gi, G.Known());
     };
     int drawn = 0;
     for (const TFontRequest& request : kRequests) {

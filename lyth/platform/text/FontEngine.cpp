@@ -37,14 +37,7 @@ struct TFontEngine::Impl {
       Faces.RememberAdvance(face, synth, ppem, gi, advance);
     };
     Glyphs.OnDrawn = [this](const TGlyph& g) {
-      text::TKnownGlyph k;
-      k.Advance = g.Advance;
-      k.Left = g.Left;
-      k.Top = g.Top;
-      k.Width = g.Width;
-      k.Rows = g.Rows;
-      k.Bits = g.Bits;
-      Faces.RememberPixels(*g.Face, g.Synth, g.Ppem, g.Gi, k);
+      Faces.RememberPixels(*g.Face, g.Synth, g.Ppem, g.Gi, g.Known());
     };
   }
   struct {

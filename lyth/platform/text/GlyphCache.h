@@ -37,6 +37,18 @@ struct TGlyph {
   int Pitch = 0;
   std::vector<std::uint8_t> Bits;
   TGlyphOutline Outline;
+
+  // What the next run is to know of it: its advance, place, size and pixels.
+  TKnownGlyph Known() const {
+    TKnownGlyph k;
+    k.Advance = Advance;
+    k.Left = Left;
+    k.Top = Top;
+    k.Width = Width;
+    k.Rows = Rows;
+    k.Bits = Bits;
+    return k;
+  }
 };
 
 class TGlyphCache {
