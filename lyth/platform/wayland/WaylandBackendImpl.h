@@ -3,7 +3,6 @@
 // the delivery of the compositor's events to them.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "lyth/platform/backend/Backend.h"
+#include "lyth/platform/backend/SteadyClock.h"
 #include "lyth/platform/graphics/Gdi.h"
 
 struct wl_display;
@@ -57,11 +57,7 @@ class TWaylandBackendImpl final : public TBackend {
                                                     const TNativeWindowParams& Params) override;
   TScreenDevice& Screen() override { return screen_; }
   TPoint CursorPos() override;
-  std::uint64_t NowMs() override {
-    using namespace std::chrono;
-    return std::uint64_t(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-  }
+  std::uint64_t NowMs() override { return SteadyClockMs(); }
   bool DispatchEvents(int TimeoutMs) override;
   bool SetWakeFd(int Fd) override {
     wakeFd_ = Fd;

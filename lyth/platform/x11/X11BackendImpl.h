@@ -2,7 +2,6 @@
 // graphics context, the error handlers), the windows it made, and the delivery of events to them.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "lyth/platform/backend/Backend.h"
+#include "lyth/platform/backend/SteadyClock.h"
 #include "lyth/platform/base/Types.h"
 #include "lyth/platform/x11/X11Backend.h"
 #include "lyth/platform/x11/X11Pixels.h"
@@ -34,11 +34,7 @@ class TX11BackendImpl final : public TX11Backend {
                                                     const TNativeWindowParams& Params) override;
   TScreenDevice& Screen() override { return screen_; }
   TPoint CursorPos() override;
-  std::uint64_t NowMs() override {
-    using namespace std::chrono;
-    return std::uint64_t(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-  }
+  std::uint64_t NowMs() override { return SteadyClockMs(); }
   bool DispatchEvents(int TimeoutMs) override;
   bool SetWakeFd(int Fd) override {
     wakeFd_ = Fd;
