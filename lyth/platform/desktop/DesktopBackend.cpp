@@ -2,11 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "lyth/platform/base/Errors.h"
+#include "lyth/platform/desktop/BackendModule.h"
 #include "lyth/platform/desktop/OpeningBackend.h"
 #include "lyth/platform/framework/Application.h"
 #include "lyth/platform/headless/HeadlessBackend.h"
@@ -16,9 +15,6 @@
 #endif
 #if LYTH_HAVE_X11
 #include "lyth/platform/x11/X11Backend.h"
-#endif
-#if LYTH_HAVE_WAYLAND
-#include "lyth/platform/desktop/BackendModule.h"
 #endif
 
 namespace lyth {
@@ -106,10 +102,8 @@ void InstallDesktopAccessibility() {
 #if LYTH_HAVE_ATSPI
   if (!AtSpiBusMayRun(std::getenv("AT_SPI_BUS_ADDRESS"), std::getenv("DBUS_SESSION_BUS_ADDRESS")))
     return;
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   Application->SetAccessibilityBridge(std::make_unique<TAtSpiModuleBridge>(
-      program_invocation_short_name, AtSpiModulePaths(error ? std::string() : program.string())));
+      program_invocation_short_name, AtSpiModulePaths(RunningProgramPath())));
 #endif
 }
 
