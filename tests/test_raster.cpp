@@ -11,6 +11,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -128,6 +129,23 @@ TEST(BlendMaps, EachChannelUsesItsOwnAlphaByte) {
   auto canvas = MakeBitmap(1, 1, [&](int, int, int k) { return d[k]; });
   BlendMaps(source.get(), 0, 0, 1, 1, alpha.get(), 0, 0, canvas->Canvas(), 0, 0);
   EXPECT_EQ(AllBytes(*canvas), (std::vector<Byte>{199, 19, 29}));
+}
+
+// Maps whose pixels are shared with other bitmaps (a picture decoded once for many controls) are
+// only read: the blend leaves them shared, and its bytes are those of maps of their own.
+TEST(BlendMaps, SharedMapsStaySharedAndBlendAsTheirOwn) {
+  auto picture = MakeBitmap(4, 3, [](int x, int y, int k) { return Byte(x * 50 + y * 20 + k); });
+  auto grey = MakeBitmap(4, 3, [](int x, int y, int k) { return Byte(255 - x * 40 - y * 9 - k); });
+  TBitmap source, alpha;
+  source.AssignShared(*picture);
+  alpha.AssignShared(*grey);
+  auto canvas = Uniform(4, 3, 77);
+  auto reference = Uniform(4, 3, 77);
+  BlendMaps(&source, 0, 0, 4, 3, &alpha, 0, 0, canvas->Canvas(), 0, 0);
+  BlendMaps(picture.get(), 0, 0, 4, 3, grey.get(), 0, 0, reference->Canvas(), 0, 0);
+  EXPECT_EQ(AllBytes(*canvas), AllBytes(*reference));
+  EXPECT_EQ(std::as_const(source).ScanLine(0), std::as_const(*picture).ScanLine(0));
+  EXPECT_EQ(std::as_const(alpha).ScanLine(0), std::as_const(*grey).ScanLine(0));
 }
 
 TEST(BlendMaps, EmptyRegionOrMissingObjectChangesNothing) {

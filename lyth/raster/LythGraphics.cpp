@@ -46,6 +46,16 @@ void GrabScreen(TBitmap* Bitmap, const TRect& Rect) {
 
 namespace {
 
+// A map's pixels to read. Pixels() would first give the bitmap a copy of its own of pixels it
+// shares with others (a picture decoded once for many controls); the blend only reads its maps,
+// so it reads the shared ones.
+TPixelView ReadView(const TBitmap& Map) {
+  if (Map.Width() <= 0 || Map.Height() <= 0)
+    return {nullptr, Map.Width(), Map.Height(), Map.RowStride(), 3};
+  return {const_cast<std::uint8_t*>(Map.ScanLine(0)), Map.Width(), Map.Height(), Map.RowStride(),
+          Map.BytesPerPixel()};
+}
+
 // Blends the part of the destination region that lies inside both maps, the temporary's (or the
 // canvas's) pixels starting at Dest. Source is a picture's pixels, or one row of one colour as
 // wide as the grey map with a stride of 0.
@@ -58,7 +68,7 @@ void BlendInsideMaps(const TPixelView& Dest, const TPixelView& Source, int Sourc
       std::max(0, std::min({Height, Source.Height - SourceY, Alpha->Height() - AlphaY}));
   if (width == 0 || height == 0) return;
   // One row pointer per bitmap, stepped by its stride from row to row.
-  const TPixelView alpha = Alpha->Pixels();
+  const TPixelView alpha = ReadView(*Alpha);
   detail::BlendBlock()({Dest.Bits, Dest.Stride, Source.At(SourceX, SourceY), Source.Stride,
                         alpha.At(AlphaX, AlphaY), alpha.Stride, std::size_t(width) * 3, height});
 }
@@ -127,7 +137,8 @@ void BlendSourceThroughMap(const TPixelView& Source, TBitmap* SourceMap, Word So
   }
   const TPixelView surface = dc->Surface();
   if (surface.PixelBytes != 3 || surface.Bits == nullptr ||
-      (SourceMap && Overlaps(surface, SourceMap->Pixels())) || Overlaps(surface, Alpha->Pixels())) {
+      (SourceMap && Overlaps(surface, ReadView(*SourceMap))) ||
+      Overlaps(surface, ReadView(*Alpha))) {
     BlendThroughTemporary(Source, SourceX, SourceY, Width, Height, Alpha, AlphaX, AlphaY, dc, X, Y,
                           written, dx, dy);
     return;
@@ -147,7 +158,7 @@ void BlendMaps(TBitmap* Source, Word SourceX, Word SourceY, Word Width, Word Hei
   if (Source == nullptr || Alpha == nullptr || Canvas == nullptr) return;
   Source->SetPixelFormat(pf24bit);
   Alpha->SetPixelFormat(pf24bit);
-  BlendSourceThroughMap(Source->Pixels(), Source, SourceX, SourceY, Width, Height, Alpha, AlphaX,
+  BlendSourceThroughMap(ReadView(*Source), Source, SourceX, SourceY, Width, Height, Alpha, AlphaX,
                         AlphaY, Canvas, X, Y);
 }
 
