@@ -1,22 +1,15 @@
 #include "lyth/platform/desktop/OpeningBackend.h"
 
-#include <sys/resource.h>
-
-#include <system_error>
 #include <utility>
+
+#include "lyth/platform/base/HelperThread.h"
 
 namespace lyth {
 
 TOpeningBackend::TOpeningBackend(std::function<std::unique_ptr<TBackend>()> Open)
     : open_(std::move(Open)) {
-  rlimit space{};
-  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur == RLIM_INFINITY) {
-    try {
-      thread_ = std::thread([this] { Run(); });
-      onThread_ = true;
-    } catch (const std::system_error&) {
-    }
-  }
+  thread_ = StartHelperThread([this] { Run(); });
+  onThread_ = thread_.joinable();
   if (!onThread_) Run();
 }
 

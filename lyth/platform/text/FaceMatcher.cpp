@@ -4,15 +4,14 @@
 
 #include FT_TRUETYPE_TABLES_H
 #include <dlfcn.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <system_error>
 
 #include "lyth/platform/base/Errors.h"
+#include "lyth/platform/base/HelperThread.h"
 #include "lyth/platform/text/FontConfigText.h"
 
 namespace lyth::text {
@@ -111,13 +110,7 @@ TFaceMatcher::TFaceMatcher(std::string CachePath)
   // A thread costs address space (its stack, and the C library's arena for its allocations:
   // 72 MB): under a ceiling on the address space, or without a thread to be had, the cache file
   // is read now, and fontconfig is set up and every name matched on the program's thread.
-  rlimit space{};
-  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur == RLIM_INFINITY) {
-    try {
-      thread_ = std::thread([this] { Work(); });
-    } catch (const std::system_error&) {
-    }
-  }
+  thread_ = StartHelperThread([this] { Work(); });
   if (!thread_.joinable()) Start();
 }
 
