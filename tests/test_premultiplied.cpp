@@ -21,10 +21,6 @@ using wayland::OverChannel;
 using wayland::PackOpaque;
 using wayland::PackPremultiplied;
 
-TPixelView View(TBitmap& b) {
-  return {b.ScanLine(0), b.Width(), b.Height(), b.ScanLine(1) - b.ScanLine(0), 3};
-}
-
 TEST(PremultipliedTest, PixelsOfKnownRenderings) {
   // Blue, green, red bytes over black and over white; the premultiplied blue, green, red, alpha.
   const struct {
@@ -73,7 +69,7 @@ TEST(PremultipliedTest, BalloonComposedOverAnyBackgroundIsItsOwnBlendWithin3) {
   render(clBlack, black);
   render(clWhite, white);
   std::vector<std::uint8_t> packed(std::size_t(w) * h * 4);
-  PackPremultiplied(View(black), View(white), {0, 0, w, h}, {packed.data(), w, h, w * 4, 4});
+  PackPremultiplied(black.Pixels(), white.Pixels(), {0, 0, w, h}, {packed.data(), w, h, w * 4, 4});
 
   std::vector<TColor> backgrounds;
   for (int g = 0; g < 256; ++g) backgrounds.push_back(RGB(g, g, g));
