@@ -343,13 +343,9 @@ void TWaylandBackendImpl::PointerEnter(std::uint32_t serial, wl_surface* surface
                                        double y) {
   enterSerial_ = serial;
   pointerWindow_ = WindowOf(surface);
-  if (!pointerWindow_) return;
-  pointerX_ = int(x * scale_);
-  pointerY_ = int(y * scale_);
   ApplyCursor();
-  delivered_ = true;
   // The pointer's arrival is a move to where it entered.
-  pointerWindow_->Client().NativeMouseMove(Shift(), pointerX_, pointerY_);
+  PointerMotion(0, x, y);
 }
 
 void TWaylandBackendImpl::PointerLeave(wl_surface* surface) {
