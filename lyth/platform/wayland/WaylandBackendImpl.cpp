@@ -240,9 +240,7 @@ void TWaylandBackendImpl::Add(TWaylandWindow* w, wl_surface* surface) {
 void TWaylandBackendImpl::WindowGoing(TWaylandWindow* w) {
   for (TWaylandWindow* other : std::vector<TWaylandWindow*>(order_))
     if (other != w) other->ParentGoing(w);
-  if (pointerWindow_ == w) pointerWindow_ = nullptr;
-  if (keyboardWindow_ == w) keyboardWindow_ = nullptr;
-  if (lastPress_.Window == w) lastPress_ = {};
+  Forget(w);
   // The window stays last-shown no longer.
   auto it = std::find(order_.begin(), order_.end(), w);
   if (it != order_.end()) {
@@ -258,6 +256,10 @@ void TWaylandBackendImpl::Remove(TWaylandWindow* w) {
       break;
     }
   order_.erase(std::remove(order_.begin(), order_.end(), w), order_.end());
+  Forget(w);
+}
+
+void TWaylandBackendImpl::Forget(TWaylandWindow* w) {
   if (pointerWindow_ == w) pointerWindow_ = nullptr;
   if (keyboardWindow_ == w) keyboardWindow_ = nullptr;
   if (lastPress_.Window == w) lastPress_ = {};

@@ -124,6 +124,8 @@ class TWaylandBackendImpl final : public TBackend {
  private:
   TShiftState Shift() const;
   TWaylandWindow* WindowOf(wl_surface* surface) const;
+  // The pointer, the keyboard and the last press leave w.
+  void Forget(TWaylandWindow* w);
   void ApplyCursor();
   // A key went down in w (pressed or repeated): its virtual key, then its character.
   void KeyDown(TWaylandWindow* w, std::uint32_t code);
