@@ -249,12 +249,8 @@ void TWaylandBackendImpl::WindowGoing(TWaylandWindow* w) {
   }
 }
 
-void TWaylandBackendImpl::Remove(TWaylandWindow* w) {
-  for (auto it = windows_.begin(); it != windows_.end(); ++it)
-    if (it->second == w) {
-      windows_.erase(it);
-      break;
-    }
+void TWaylandBackendImpl::Remove(TWaylandWindow* w, wl_surface* surface) {
+  windows_.erase(surface);
   order_.erase(std::remove(order_.begin(), order_.end(), w), order_.end());
   Forget(w);
 }

@@ -86,7 +86,7 @@ class TWaylandBackendImpl final : public TBackend {
   // The serial and window of the last button press, while that button is held.
   bool HeldPress(TWaylandWindow* w, std::uint32_t& serial) const;
   void Add(TWaylandWindow* w, wl_surface* surface);
-  void Remove(TWaylandWindow* w);
+  void Remove(TWaylandWindow* w, wl_surface* surface);
   // w is being hidden: its pop-ups go first, and the pointer and keyboard forget it.
   void WindowGoing(TWaylandWindow* w);
   // Our shown windows, in the order they were shown (the last on top).

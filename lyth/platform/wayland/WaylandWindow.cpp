@@ -63,7 +63,7 @@ TWaylandWindow::TWaylandWindow(TWaylandBackendImpl& backend, TNativeWindowClient
 
 TWaylandWindow::~TWaylandWindow() {
   Unmap();
-  backend_.Remove(this);
+  backend_.Remove(this, surface_);
   if (frame_) wl_callback_destroy(frame_);
   for (auto& b : buffers_) b.reset();
   wl_surface_destroy(surface_);
