@@ -83,9 +83,7 @@ void TWaylandWindow::SetBounds(const TRect& Bounds) {
     Unmap();
     Map();
   } else if (toplevel_ && (old.Width() != bounds_.Width() || old.Height() != bounds_.Height())) {
-    const int s = backend_.Scale();
-    xdg_toplevel_set_min_size(toplevel_, Logical(bounds_.Width(), s), Logical(bounds_.Height(), s));
-    xdg_toplevel_set_max_size(toplevel_, Logical(bounds_.Width(), s), Logical(bounds_.Height(), s));
+    FixSize();
     damage_ = {0, 0, bounds_.Width(), bounds_.Height()};
   }
   backend_.Flush();
@@ -120,8 +118,7 @@ void TWaylandWindow::Map() {
     xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
     xdg_toplevel_set_title(toplevel_, title_.c_str());
     xdg_toplevel_set_app_id(toplevel_, "lyth");
-    xdg_toplevel_set_min_size(toplevel_, Logical(bounds_.Width(), s), Logical(bounds_.Height(), s));
-    xdg_toplevel_set_max_size(toplevel_, Logical(bounds_.Width(), s), Logical(bounds_.Height(), s));
+    FixSize();
   } else {
     // Placed relative to the parent's client area, where the program's coordinates put it; the
     // compositor slides it back onto the output when it would reach past an edge.
@@ -147,6 +144,13 @@ void TWaylandWindow::Map() {
   for (auto& b : buffers_)
     if (b) b->Stale = damage_;
   wl_surface_commit(surface_);
+}
+
+void TWaylandWindow::FixSize() {
+  const int s = backend_.Scale();
+  const int width = Logical(bounds_.Width(), s), height = Logical(bounds_.Height(), s);
+  xdg_toplevel_set_min_size(toplevel_, width, height);
+  xdg_toplevel_set_max_size(toplevel_, width, height);
 }
 
 void TWaylandWindow::Unmap() {

@@ -56,6 +56,8 @@ class TWaylandWindow final : public TNativeWindow {
  private:
   void Map();
   void Unmap();
+  // The top-level's least and greatest size are its bounds': the compositor does not resize it.
+  void FixSize();
   void Draw();
   TWaylandBuffer* FreeBuffer(int width, int height, std::uint32_t format);
 
