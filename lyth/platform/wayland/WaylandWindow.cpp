@@ -139,6 +139,7 @@ void TWaylandWindow::Map() {
     if (Grabbing() && backend_.InputSerial() != 0)
       xdg_popup_grab(xdgPopup_, backend_.Seat(), backend_.InputSerial());
   }
+  // Nothing is drawn before the first configure, which draws the whole window.
   configured_ = false;
   damage_ = {0, 0, bounds_.Width(), bounds_.Height()};
   for (auto& b : buffers_)
@@ -179,9 +180,7 @@ void TWaylandWindow::ParentGoing(TWaylandWindow* going) {
 void TWaylandWindow::Configured(std::uint32_t serial) {
   if (!xdgSurface_) return;
   xdg_surface_ack_configure(xdgSurface_, serial);
-  const bool first = !configured_;
   configured_ = true;
-  if (first) damage_ = {0, 0, bounds_.Width(), bounds_.Height()};
   Draw();
   backend_.Flush();
 }
