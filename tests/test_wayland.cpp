@@ -4,10 +4,7 @@
 // program's place of a window stays its own reference, the screen read gives the program's own
 // windows over black, the pointer is not grabbed, translucency is composed; and a lost
 // compositor ends the program's loop.
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
