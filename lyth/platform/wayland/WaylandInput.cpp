@@ -1,4 +1,5 @@
 #include "lyth/platform/wayland/WaylandInput.h"
+#include "lyth/platform/backend/Keysyms.h"
 
 #include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -21,58 +22,42 @@ bool MouseButton(std::uint32_t code, TMouseButton& result) {
   }
 }
 
+// The shared table's keysyms are the ones these headers name.
+static_assert(keysym::a == XKB_KEY_a);
+static_assert(keysym::z == XKB_KEY_z);
+static_assert(keysym::A == XKB_KEY_A);
+static_assert(keysym::Z == XKB_KEY_Z);
+static_assert(keysym::Digit0 == XKB_KEY_0);
+static_assert(keysym::Digit9 == XKB_KEY_9);
+static_assert(keysym::F1 == XKB_KEY_F1);
+static_assert(keysym::F12 == XKB_KEY_F12);
+static_assert(keysym::BackSpace == XKB_KEY_BackSpace);
+static_assert(keysym::Tab == XKB_KEY_Tab);
+static_assert(keysym::ISO_Left_Tab == XKB_KEY_ISO_Left_Tab);
+static_assert(keysym::Return == XKB_KEY_Return);
+static_assert(keysym::KP_Enter == XKB_KEY_KP_Enter);
+static_assert(keysym::Shift_L == XKB_KEY_Shift_L);
+static_assert(keysym::Shift_R == XKB_KEY_Shift_R);
+static_assert(keysym::Control_L == XKB_KEY_Control_L);
+static_assert(keysym::Control_R == XKB_KEY_Control_R);
+static_assert(keysym::Alt_L == XKB_KEY_Alt_L);
+static_assert(keysym::Alt_R == XKB_KEY_Alt_R);
+static_assert(keysym::Escape == XKB_KEY_Escape);
+static_assert(keysym::space == XKB_KEY_space);
+static_assert(keysym::Prior == XKB_KEY_Prior);
+static_assert(keysym::Next == XKB_KEY_Next);
+static_assert(keysym::End == XKB_KEY_End);
+static_assert(keysym::Home == XKB_KEY_Home);
+static_assert(keysym::Left == XKB_KEY_Left);
+static_assert(keysym::Up == XKB_KEY_Up);
+static_assert(keysym::Right == XKB_KEY_Right);
+static_assert(keysym::Down == XKB_KEY_Down);
+static_assert(keysym::Insert == XKB_KEY_Insert);
+static_assert(keysym::Delete == XKB_KEY_Delete);
+static_assert(keysym::Menu == XKB_KEY_Menu);
+
 Word VirtualKey(std::uint32_t keysym) {
-  if (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z) return Word('A' + (keysym - XKB_KEY_a));
-  if (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z) return Word('A' + (keysym - XKB_KEY_A));
-  if (keysym >= XKB_KEY_0 && keysym <= XKB_KEY_9) return Word('0' + (keysym - XKB_KEY_0));
-  if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F12) return Word(VK_F1 + (keysym - XKB_KEY_F1));
-  switch (keysym) {
-    case XKB_KEY_BackSpace:
-      return VK_BACK;
-    case XKB_KEY_Tab:
-    case XKB_KEY_ISO_Left_Tab:  // Shift+Tab
-      return VK_TAB;
-    case XKB_KEY_Return:
-    case XKB_KEY_KP_Enter:
-      return VK_RETURN;
-    case XKB_KEY_Shift_L:
-    case XKB_KEY_Shift_R:
-      return VK_SHIFT;
-    case XKB_KEY_Control_L:
-    case XKB_KEY_Control_R:
-      return VK_CONTROL;
-    case XKB_KEY_Alt_L:
-    case XKB_KEY_Alt_R:
-      return VK_MENU;
-    case XKB_KEY_Escape:
-      return VK_ESCAPE;
-    case XKB_KEY_space:
-      return VK_SPACE;
-    case XKB_KEY_Prior:
-      return VK_PRIOR;
-    case XKB_KEY_Next:
-      return VK_NEXT;
-    case XKB_KEY_End:
-      return VK_END;
-    case XKB_KEY_Home:
-      return VK_HOME;
-    case XKB_KEY_Left:
-      return VK_LEFT;
-    case XKB_KEY_Up:
-      return VK_UP;
-    case XKB_KEY_Right:
-      return VK_RIGHT;
-    case XKB_KEY_Down:
-      return VK_DOWN;
-    case XKB_KEY_Insert:
-      return VK_INSERT;
-    case XKB_KEY_Delete:
-      return VK_DELETE;
-    case XKB_KEY_Menu:
-      return VK_APPS;
-    default:
-      return 0;
-  }
+  return VirtualKeyOfKeysym(std::uint32_t(keysym));
 }
 
 const char* CursorName(TCursor cursor) {

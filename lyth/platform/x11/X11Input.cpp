@@ -1,4 +1,5 @@
 #include "lyth/platform/x11/X11Input.h"
+#include "lyth/platform/backend/Keysyms.h"
 
 // Xlib last: its macros (None, Bool, Status, ...) must not reach the platform headers.
 #include <X11/Xlib.h>
@@ -38,58 +39,42 @@ bool MouseButton(unsigned button, TMouseButton& result, unsigned& mask) {
   }
 }
 
+// The shared table's keysyms are the ones these headers name.
+static_assert(keysym::a == XK_a);
+static_assert(keysym::z == XK_z);
+static_assert(keysym::A == XK_A);
+static_assert(keysym::Z == XK_Z);
+static_assert(keysym::Digit0 == XK_0);
+static_assert(keysym::Digit9 == XK_9);
+static_assert(keysym::F1 == XK_F1);
+static_assert(keysym::F12 == XK_F12);
+static_assert(keysym::BackSpace == XK_BackSpace);
+static_assert(keysym::Tab == XK_Tab);
+static_assert(keysym::ISO_Left_Tab == XK_ISO_Left_Tab);
+static_assert(keysym::Return == XK_Return);
+static_assert(keysym::KP_Enter == XK_KP_Enter);
+static_assert(keysym::Shift_L == XK_Shift_L);
+static_assert(keysym::Shift_R == XK_Shift_R);
+static_assert(keysym::Control_L == XK_Control_L);
+static_assert(keysym::Control_R == XK_Control_R);
+static_assert(keysym::Alt_L == XK_Alt_L);
+static_assert(keysym::Alt_R == XK_Alt_R);
+static_assert(keysym::Escape == XK_Escape);
+static_assert(keysym::space == XK_space);
+static_assert(keysym::Prior == XK_Prior);
+static_assert(keysym::Next == XK_Next);
+static_assert(keysym::End == XK_End);
+static_assert(keysym::Home == XK_Home);
+static_assert(keysym::Left == XK_Left);
+static_assert(keysym::Up == XK_Up);
+static_assert(keysym::Right == XK_Right);
+static_assert(keysym::Down == XK_Down);
+static_assert(keysym::Insert == XK_Insert);
+static_assert(keysym::Delete == XK_Delete);
+static_assert(keysym::Menu == XK_Menu);
+
 Word VirtualKey(unsigned long keysym) {
-  if (keysym >= XK_a && keysym <= XK_z) return Word('A' + (keysym - XK_a));
-  if (keysym >= XK_A && keysym <= XK_Z) return Word('A' + (keysym - XK_A));
-  if (keysym >= XK_0 && keysym <= XK_9) return Word('0' + (keysym - XK_0));
-  if (keysym >= XK_F1 && keysym <= XK_F12) return Word(VK_F1 + (keysym - XK_F1));
-  switch (keysym) {
-    case XK_BackSpace:
-      return VK_BACK;
-    case XK_Tab:
-    case XK_ISO_Left_Tab:  // Shift+Tab
-      return VK_TAB;
-    case XK_Return:
-    case XK_KP_Enter:
-      return VK_RETURN;
-    case XK_Shift_L:
-    case XK_Shift_R:
-      return VK_SHIFT;
-    case XK_Control_L:
-    case XK_Control_R:
-      return VK_CONTROL;
-    case XK_Alt_L:
-    case XK_Alt_R:
-      return VK_MENU;
-    case XK_Escape:
-      return VK_ESCAPE;
-    case XK_space:
-      return VK_SPACE;
-    case XK_Prior:
-      return VK_PRIOR;
-    case XK_Next:
-      return VK_NEXT;
-    case XK_End:
-      return VK_END;
-    case XK_Home:
-      return VK_HOME;
-    case XK_Left:
-      return VK_LEFT;
-    case XK_Up:
-      return VK_UP;
-    case XK_Right:
-      return VK_RIGHT;
-    case XK_Down:
-      return VK_DOWN;
-    case XK_Insert:
-      return VK_INSERT;
-    case XK_Delete:
-      return VK_DELETE;
-    case XK_Menu:
-      return VK_APPS;
-    default:
-      return 0;
-  }
+  return VirtualKeyOfKeysym(std::uint32_t(keysym));
 }
 
 int FontCursorShape(TCursor cursor) {
