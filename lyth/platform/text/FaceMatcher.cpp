@@ -635,9 +635,7 @@ TFaceChoice TFaceMatcher::Match(const std::string& family, bool bold, bool itali
 TFaceChoice TFaceMatcher::Resolve(const std::string& name, TFontStyles style) {
   bool bold = style.Contains(fsBold);
   bool italic = style.Contains(fsItalic);
-  std::string key = name;
-  key += '\0';
-  key += char('0' + (bold ? 1 : 0) + (italic ? 2 : 0));
+  std::string key = MatchKey(name, bold, italic);
   if (auto it = choices_.find(key); it != choices_.end()) return it->second;
   ++resolutions_;
   TFaceChoice choice;
@@ -718,9 +716,7 @@ TInstance& TFaceMatcher::Get(const TFontRequest& Request) {
 
 int TFaceMatcher::FallbackSlot(TInstance& In, char32_t C, int Previous) {
   if (Previous > 0 && GlyphIndexOf(*In.Slots[std::size_t(Previous)].Face, C)) return Previous;
-  std::string key = In.Family;
-  key += '\0';
-  key += char('0' + (In.Bold ? 1 : 0) + (In.Italic ? 2 : 0));
+  std::string key = MatchKey(In.Family, In.Bold, In.Italic);
   key.append(reinterpret_cast<const char*>(&C), sizeof C);
   auto it = fallbackChoices_.find(key);
   if (it == fallbackChoices_.end()) {
