@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/base/HelperThread.h"
@@ -89,16 +88,9 @@ namespace {
 
 // The libraries' versions and our own rules: answers kept under other ones are not used.
 std::string Versions() {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const char* c = kLythFontsConf; *c; ++c) {
-    h ^= std::uint8_t(*c);
-    h *= 0x100000001b3ull;
-  }
-  char rules[17];
-  std::snprintf(rules, sizeof rules, "%016llx", (unsigned long long)h);
   return "fontconfig " + std::to_string(FcGetVersion()) + " freetype " +
          std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) + "." +
-         std::to_string(FREETYPE_PATCH) + " rules " + rules;
+         std::to_string(FREETYPE_PATCH) + " rules " + TMatchCache::Digest(kLythFontsConf);
 }
 
 }  // namespace

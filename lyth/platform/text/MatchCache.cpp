@@ -43,15 +43,6 @@ std::string Env(const char* Name) {
   return v ? v : "";
 }
 
-std::uint64_t Fnv1a(const char* Data, std::size_t Size) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::size_t i = 0; i < Size; ++i) {
-    h ^= std::uint8_t(Data[i]);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
 // The name fontconfig's rules know the program by: the file name of the running executable.
 std::string ProgramName() {
   char buf[PATH_MAX + 1];
@@ -295,6 +286,17 @@ TPathState TPathState::Of(const std::string& Path) {
   return s;
 }
 
+std::string TMatchCache::Digest(std::string_view Text) {
+  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+  for (const char c : Text) {
+    h ^= std::uint8_t(c);
+    h *= 0x100000001b3ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)h);
+  return hex;
+}
+
 TMatchCache::TMatchCache(std::string Path, std::string Versions)
     : path_(std::move(Path)), versions_(std::move(Versions)) {}
 
@@ -386,9 +388,7 @@ bool TMatchCache::Parse(const std::string& Text) {
   const std::size_t end = Text.rfind("end ");
   if (end == std::string::npos || Text.size() - end != 4 + 16 + 1 || Text.back() != '\n')
     return false;
-  char sum[17];
-  std::snprintf(sum, sizeof sum, "%016llx", (unsigned long long)Fnv1a(Text.data(), end));
-  if (Text.compare(end + 4, 16, sum) != 0) return false;
+  if (Text.compare(end + 4, 16, Digest(std::string_view(Text).substr(0, end))) != 0) return false;
   const std::string body = Text.substr(0, end);
   TReader r(body);
   TMatchFingerprint fp;
@@ -660,10 +660,7 @@ std::string TMatchCache::Serialise() const {
       out += '\n';
     }
   }
-  char sum[32];
-  std::snprintf(sum, sizeof sum, "end %016llx\n",
-                (unsigned long long)Fnv1a(out.data(), out.size()));
-  out += sum;
+  out += "end " + Digest(out) + '\n';
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -83,6 +84,9 @@ class TMatchCache {
   static std::string DefaultPath();
   // The key of this process: Versions, the program's name and the environment fontconfig reads.
   static std::string KeyOf(const std::string& Versions);
+  // 16 hex digits of Text's 64-bit FNV-1a hash: the file's checksum, and the engine's rules in
+  // the key.
+  static std::string Digest(std::string_view Text);
   // The fingerprint of a configuration that has been set up and built.
   static TMatchFingerprint FingerprintOf(FcConfig* Config, const std::string& Versions);
 
