@@ -367,15 +367,13 @@ TMatchFingerprint TMatchCache::FingerprintOf(FcConfig* Config, const std::string
 }
 
 bool TMatchCache::Load() {
-  matches_.clear();
   Forget();
   files_.clear();
   hasFingerprint_ = loaded_ = false;
   if (path_.empty()) return false;
   std::string text;
+  // Parse changes nothing unless the whole file holds.
   if (!ReadSmallFile(path_, kMaxFileBytes, text) || !Parse(text)) {
-    Forget();
-    files_.clear();
     fingerprint_ = {};
     return false;
   }
