@@ -163,7 +163,7 @@ void PutState(std::string& Out, const TPathState& P) {
 
 class TReader {
  public:
-  explicit TReader(const std::string& Text) : text_(Text) {}
+  explicit TReader(std::string_view Text) : text_(Text) {}
   bool Literal(const char* S) {
     const std::size_t n = std::strlen(S);
     if (text_.compare(at_, n, S) != 0) return false;
@@ -258,7 +258,7 @@ class TReader {
   bool AtEnd() const { return at_ == text_.size(); }
 
  private:
-  const std::string& text_;
+  std::string_view text_;
   std::size_t at_ = 0;
 };
 
@@ -386,8 +386,8 @@ bool TMatchCache::Parse(const std::string& Text) {
   const std::size_t end = Text.rfind("end ");
   if (end == std::string::npos || Text.size() - end != 4 + 16 + 1 || Text.back() != '\n')
     return false;
-  if (Text.compare(end + 4, 16, Digest(std::string_view(Text).substr(0, end))) != 0) return false;
-  const std::string body = Text.substr(0, end);
+  const std::string_view body = std::string_view(Text).substr(0, end);
+  if (Text.compare(end + 4, 16, Digest(body)) != 0) return false;
   TReader r(body);
   TMatchFingerprint fp;
   std::size_t paths = 0, fonts = 0, matches = 0;
