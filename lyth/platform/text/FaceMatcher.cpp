@@ -472,6 +472,63 @@ void FillFrom(TFace& f, const TFaceRecord& r) {
   for (std::size_t c = 0; c < 256; ++c) f.GlyphOf[c] = FT_UInt(r.GlyphOf[c]);
 }
 
+// Reads what text layout needs from the face's file: false when it does not open or is no
+// scalable face.
+bool ReadTables(TFace& f) {
+  if (!f.Open()) return false;
+  FT_Face face = f.Face;
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return false;
+  f.Name = face->family_name ? face->family_name : "";
+  if (face->style_name && *face->style_name) f.Name += std::string(" ") + face->style_name;
+
+  // Character map: Unicode, or a symbol map at U+F000 as the platform's symbol fonts use.
+  bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+  bool symbol = !unicode && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
+  f.Symbol = symbol;
+  f.Latin = true;
+  for (int c = 0; c < 256; ++c) {
+    char32_t u = char32_t(c);
+    FT_UInt gi = FT_Get_Char_Index(face, symbol ? FT_ULong(0xF000 + c) : FT_ULong(u));
+    f.GlyphOf[std::size_t(c)] = gi;
+    if (IsLatinLetter(u) && gi == 0) f.Latin = false;
+  }
+
+  f.UnitsPerEm = face->units_per_EM;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  bool os2Valid = os2 && os2->version != 0xFFFF;
+  if (os2Valid && int(os2->usWinAscent) + int(os2->usWinDescent) > 0) {
+    f.WinAscent = os2->usWinAscent;
+    f.WinDescent = os2->usWinDescent;
+  } else if (hhea && hhea->Ascender - hhea->Descender > 0) {
+    f.WinAscent = hhea->Ascender;
+    f.WinDescent = -hhea->Descender;
+  } else if (face->ascender - face->descender > 0) {
+    f.WinAscent = face->ascender;
+    f.WinDescent = -face->descender;
+  } else {
+    f.WinAscent = f.UnitsPerEm * 4 / 5;
+    f.WinDescent = f.UnitsPerEm / 5;
+  }
+  f.Bold = os2Valid && os2->usWeightClass > 0 ? os2->usWeightClass >= 600
+                                              : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  f.Italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  f.WinAscent = std::max(f.WinAscent, 1);
+  f.WinDescent = std::max(f.WinDescent, 0);
+  f.UnderlinePosition = face->underline_position;
+  f.UnderlineThickness = face->underline_thickness;
+  if (f.UnderlineThickness <= 0) f.UnderlineThickness = std::max(1, f.UnitsPerEm / 20);
+  if (f.UnderlinePosition >= 0) f.UnderlinePosition = -f.UnitsPerEm / 10;
+  if (os2Valid && os2->yStrikeoutSize > 0 && os2->yStrikeoutPosition > 0) {
+    f.StrikeoutPosition = os2->yStrikeoutPosition;
+    f.StrikeoutSize = os2->yStrikeoutSize;
+  } else {
+    f.StrikeoutPosition = f.UnitsPerEm * 3 / 10;
+    f.StrikeoutSize = f.UnderlineThickness;
+  }
+  return true;
+}
+
 }  // namespace
 
 TFace* TFaceMatcher::OpenFace(const std::string& file, int index) {
@@ -482,76 +539,22 @@ TFace* TFaceMatcher::OpenFace(const std::string& file, int index) {
   f->Loads = &faceLoads_;
   f->File = file;
   f->Index = index;
+  bool recorded = false;
   {
     // A face the cache file knows is not opened until a glyph is loaded from it.
     std::lock_guard<std::mutex> l(lock_);
     if (const TFaceRecord* record = cache_.FaceOf(file, index)) {
       FillFrom(*f, *record);
-      f->Id = unsigned(faces_.size()) + 1;
-      cache_.NoteFile(file);
-      if (const TKnownGlyphs* known = cache_.GlyphsOf(file, index)) f->Known = *known;
-      TFace* result = f.get();
-      faces_.emplace(key, std::move(f));
-      return result;
+      recorded = true;
     }
   }
-  if (!f->Open()) return nullptr;
-  FT_Face face = f->Face;
-  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;  // f closes it
+  if (!recorded && !ReadTables(*f)) return nullptr;  // f closes the face
   f->Id = unsigned(faces_.size()) + 1;
-  f->Name = face->family_name ? face->family_name : "";
-  if (face->style_name && *face->style_name) f->Name += std::string(" ") + face->style_name;
-
-  // Character map: Unicode, or a symbol map at U+F000 as the platform's symbol fonts use.
-  bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
-  bool symbol = !unicode && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
-  f->Symbol = symbol;
-  f->Latin = true;
-  for (int c = 0; c < 256; ++c) {
-    char32_t u = char32_t(c);
-    FT_UInt gi = FT_Get_Char_Index(face, symbol ? FT_ULong(0xF000 + c) : FT_ULong(u));
-    f->GlyphOf[std::size_t(c)] = gi;
-    if (IsLatinLetter(u) && gi == 0) f->Latin = false;
-  }
-
-  f->UnitsPerEm = face->units_per_EM;
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-  bool os2Valid = os2 && os2->version != 0xFFFF;
-  if (os2Valid && int(os2->usWinAscent) + int(os2->usWinDescent) > 0) {
-    f->WinAscent = os2->usWinAscent;
-    f->WinDescent = os2->usWinDescent;
-  } else if (hhea && hhea->Ascender - hhea->Descender > 0) {
-    f->WinAscent = hhea->Ascender;
-    f->WinDescent = -hhea->Descender;
-  } else if (face->ascender - face->descender > 0) {
-    f->WinAscent = face->ascender;
-    f->WinDescent = -face->descender;
-  } else {
-    f->WinAscent = f->UnitsPerEm * 4 / 5;
-    f->WinDescent = f->UnitsPerEm / 5;
-  }
-  f->Bold = os2Valid && os2->usWeightClass > 0 ? os2->usWeightClass >= 600
-                                               : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
-  f->Italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-  f->WinAscent = std::max(f->WinAscent, 1);
-  f->WinDescent = std::max(f->WinDescent, 0);
-  f->UnderlinePosition = face->underline_position;
-  f->UnderlineThickness = face->underline_thickness;
-  if (f->UnderlineThickness <= 0) f->UnderlineThickness = std::max(1, f->UnitsPerEm / 20);
-  if (f->UnderlinePosition >= 0) f->UnderlinePosition = -f->UnitsPerEm / 10;
-  if (os2Valid && os2->yStrikeoutSize > 0 && os2->yStrikeoutPosition > 0) {
-    f->StrikeoutPosition = os2->yStrikeoutPosition;
-    f->StrikeoutSize = os2->yStrikeoutSize;
-  } else {
-    f->StrikeoutPosition = f->UnitsPerEm * 3 / 10;
-    f->StrikeoutSize = f->UnderlineThickness;
-  }
   {
     std::lock_guard<std::mutex> l(lock_);
     cache_.NoteFile(file);
     if (const TKnownGlyphs* known = cache_.GlyphsOf(file, index)) f->Known = *known;
-    if (cache_.AddFace(file, index, RecordOf(*f))) Added();
+    if (!recorded && cache_.AddFace(file, index, RecordOf(*f))) Added();
   }
   TFace* result = f.get();
   faces_.emplace(key, std::move(f));
