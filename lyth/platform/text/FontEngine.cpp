@@ -29,7 +29,6 @@ struct TFontEngine::Impl {
   text::TShaper Shaper;
   std::vector<text::TPlacedGlyph> Placed;  // the layout being drawn
   std::vector<TGlyph*> PlacedGlyphs;       // their cached glyphs, while nothing was evicted
-  bool Known = false;                      // laying out for Extent: known advances suffice
 
   Impl() {
     Glyphs.OnLoaded = [this](const text::TFace& face, unsigned synth, int ppem, FT_UInt gi,
@@ -58,6 +57,7 @@ struct TFontEngine::Impl {
     TInstance& In;
     // The glyphs whose advances were asked, in order: one for each placed glyph.
     std::vector<TGlyph*>* Seen = nullptr;
+    bool Known = false;  // laying out for Extent: known advances suffice
     TSource(Impl& engine, TInstance& in) : Engine(engine), In(in) {}
     int SlotFor(char32_t c, int previous) override {
       if (GlyphIndexOf(*In.Slots[0].Face, c)) return 0;
@@ -79,7 +79,7 @@ struct TFontEngine::Impl {
       return GlyphIndexOf(*In.Slots[std::size_t(slot)].Face, c);
     }
     int Advance(int slot, unsigned glyph) override {
-      TGlyph& g = Engine.Glyph(In, slot, glyph, false, Engine.Known);
+      TGlyph& g = Engine.Glyph(In, slot, glyph, false, Known);
       if (Seen) Seen->push_back(&g);
       return g.Advance;
     }
@@ -93,8 +93,9 @@ struct TFontEngine::Impl {
   // Lays Text out into Placed and returns its advance width. PlacedGlyphs holds the cached glyph
   // of each placed one, or nothing when the cache had to drop glyphs meanwhile (they are fetched
   // again one by one then).
-  // The last shaped text is kept: text is measured, then drawn, so it is shaped once.
-  [[gnu::noinline]] long long LayOut(TInstance& in, std::string_view text) {
+  // The last shaped text is kept: text is measured, then drawn, so it is shaped once. With known,
+  // a glyph whose advance is known from an earlier run is not loaded.
+  [[gnu::noinline]] long long LayOut(TInstance& in, std::string_view text, bool known = false) {
     PlacedGlyphs.clear();
     if (LastShaped.In == &in && LastShaped.Generation == Faces.Generation() &&
         LastShaped.Text == text) {
@@ -103,6 +104,7 @@ struct TFontEngine::Impl {
     }
     TSource source(*this, in);
     source.Seen = &PlacedGlyphs;
+    source.Known = known;
     const std::uint64_t evictions = Glyphs.Evictions();
     const std::uint64_t shaped = Shaper.ShapedTexts();
     const long long width = Shaper.Layout(text, source, Placed);
@@ -211,15 +213,7 @@ TSize TFontEngine::Measure(const TFontRequest& Font, std::string_view Text) {
 
 TSize TFontEngine::Extent(const TFontRequest& Font, std::string_view Text) {
   TInstance& in = impl_->Faces.Get(Font);
-  impl_->Known = true;
-  long long width = 0;
-  try {
-    width = impl_->LayOut(in, Text);
-  } catch (...) {
-    impl_->Known = false;
-    throw;
-  }
-  impl_->Known = false;
+  const long long width = impl_->LayOut(in, Text, true);
   return {int(std::clamp<long long>(width, 0, INT_MAX)), in.Ascent + in.Descent};
 }
 
