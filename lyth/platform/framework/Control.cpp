@@ -499,11 +499,14 @@ TForm* FormOf(const TControl* Control) {
 }
 }  // namespace
 
-bool TControl::CanFocus() const {
-  if (!tabStop_) return false;
+bool TControl::VisibleAndEnabledUp() const {
   for (const TControl* c = this; c; c = c->Parent())
     if (!c->Visible() || !c->Enabled()) return false;
   return true;
+}
+
+bool TControl::CanFocus() const {
+  return tabStop_ && VisibleAndEnabledUp();
 }
 
 bool TControl::IsTabStop() const {

@@ -381,6 +381,9 @@ class TControl : public TComponent {
   friend class TWinControl;
   friend class TGraphicControl;
 
+  // The control and every parent are visible and enabled: what taking the focus asks first.
+  bool VisibleAndEnabledUp() const;
+
   // This control as the window or the windowless control it is (nullptr otherwise), set by their
   // constructors: painting asks for every child, without a dynamic_cast each time.
   TWinControl* asWindow_ = nullptr;

@@ -648,9 +648,7 @@ void TWinControl::GetAccessibleInfo(TAccessibleInfo& Info) const {
 }
 
 bool TWinControl::CanFocus() const {
-  for (const TControl* c = this; c; c = c->Parent())
-    if (!c->Visible() || !c->Enabled()) return false;
-  return true;
+  return VisibleAndEnabledUp();
 }
 
 int TWinControl::DockClientCount() const {
