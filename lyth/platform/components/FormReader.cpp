@@ -812,10 +812,9 @@ class TFontCollector final : public TFormEvents {
       return;
     std::string path;
     for (std::size_t i = 0; i + 1 < n; ++i) path += prop.Path[i].Name + ".";
-    for (char& c : path)
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     auto& fonts = objects_.back();
-    auto it = std::find_if(fonts.begin(), fonts.end(), [&](auto& f) { return f.first == path; });
+    auto it =
+        std::find_if(fonts.begin(), fonts.end(), [&](auto& f) { return SameText(f.first, path); });
     if (it == fonts.end()) it = fonts.insert(fonts.end(), {path, {}});
     TFontLines& font = it->second;
     if (name) {
@@ -836,7 +835,8 @@ class TFontCollector final : public TFormEvents {
     std::string Name;
     TFontStyles Style;
   };
-  // For each object being read, its fonts by the path up to "Font".
+  // For each object being read, its fonts by the path up to "Font" (as first written; names
+  // compare regardless of case).
   std::vector<std::vector<std::pair<std::string, TFontLines>>> objects_;
   std::set<std::pair<std::string, unsigned>> seen_;
 };
