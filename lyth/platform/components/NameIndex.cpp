@@ -8,10 +8,7 @@ namespace lyth {
 std::uint64_t TNameIndex::Hash(std::string_view Name) {
   // FNV-1a over the upper-cased bytes, then mixed so that the low bits (the slot) depend on all.
   std::uint64_t h = 0xcbf29ce484222325ull;
-  for (char c : Name) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-  }
+  for (const char c : Name) h = (h ^ static_cast<unsigned char>(FoldAscii(c))) * 0x100000001b3ull;
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdull;
   h ^= h >> 33;
