@@ -334,22 +334,23 @@ class TAtSpiBridge final : public TAccessibilityBridge {
     if (Extents) *Extents = extents;
     return info;
   }
-  // The extents in the coordinates asked for: the screen's, the top-level window's or the
-  // parent's.
+  // Where on the screen the coordinates asked for start: the screen's, the top-level window's or
+  // the parent's.
+  TPoint OriginIn(const TAccessibleNode& Node, guint32 Coords) const {
+    if (Coords == ATSPI_COORD_TYPE_SCREEN || Node.Id == 0) return {0, 0};
+    const TAccessibleNode* base = tree_->Find(Node.Parent);
+    if (Coords == ATSPI_COORD_TYPE_WINDOW)
+      while (base && base->Id != 0 && base->Parent != 0) base = tree_->Find(base->Parent);
+    if (!base || base->Id == 0) return {0, 0};
+    TRect b;
+    InfoOf(*base, &b);
+    return {b.Left, b.Top};
+  }
+  // The extents in the coordinates asked for (OriginIn).
   TRect ExtentsIn(const TAccessibleNode& Node, guint32 Coords) const {
     TRect r;
     InfoOf(Node, &r);
-    TPoint origin{0, 0};
-    if (Coords != ATSPI_COORD_TYPE_SCREEN && Node.Id != 0) {
-      const TAccessibleNode* base = tree_->Find(Node.Parent);
-      if (Coords == ATSPI_COORD_TYPE_WINDOW)
-        while (base && base->Id != 0 && base->Parent != 0) base = tree_->Find(base->Parent);
-      if (base && base->Id != 0) {
-        TRect b;
-        InfoOf(*base, &b);
-        origin = {b.Left, b.Top};
-      }
-    }
+    const TPoint origin = OriginIn(Node, Coords);
     return {r.Left - origin.X, r.Top - origin.Y, r.Right - origin.X, r.Bottom - origin.Y};
   }
   std::vector<const char*> Interfaces(const TAccessibleNode& Node) const {
@@ -588,12 +589,14 @@ class TAtSpiBridge final : public TAccessibilityBridge {
       gint32 x = 0, y = 0;
       guint32 coords = 0;
       g_variant_get(Parameters, "(iiu)", &x, &y, &coords);
-      const TRect r = ExtentsIn(Node, coords);
-      const bool inside = r.Contains({x, y});
-      if (Method == "Contains") return g_variant_new("(b)", gboolean(inside));
-      // Back to the screen's coordinates, where the tree looks.
-      const TRect screen = ExtentsIn(Node, ATSPI_COORD_TYPE_SCREEN);
-      const TPoint p{x + screen.Left - r.Left, y + screen.Top - r.Top};
+      // The point in the screen's coordinates, where the extents and the tree are.
+      const TPoint origin = OriginIn(Node, coords);
+      const TPoint p{x + origin.X, y + origin.Y};
+      if (Method == "Contains") {
+        TRect r;
+        InfoOf(Node, &r);
+        return g_variant_new("(b)", gboolean(r.Contains(p)));
+      }
       const TAccessibleNode* at = tree_->At(Node.Id, p);
       return g_variant_new("(@(so))", at ? Ref(at->Id) : NullRef());
     }
