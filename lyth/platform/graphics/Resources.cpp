@@ -9,6 +9,7 @@
 
 #include "lyth/platform/base/Errors.h"
 #include "lyth/platform/base/Platform.h"
+#include "lyth/platform/base/SameText.h"
 #include "lyth/platform/base/Types.h"
 #include "lyth/platform/graphics/Bitmap.h"
 
@@ -25,9 +26,9 @@ struct TEntry {
 std::string Key(std::string_view Type, std::string_view Name) {
   std::string key;
   key.reserve(Type.size() + Name.size() + 1);
-  for (char c : Type) key += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  for (char c : Type) key += FoldAscii(c);
   key += '\0';
-  for (char c : Name) key += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  for (char c : Name) key += FoldAscii(c);
   return key;
 }
 
